@@ -1,0 +1,35 @@
+// The command line, the command interpreter and the main loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+class Game;
+
+constexpr int MaxArguments = 10;
+
+enum ParseResult : int {
+  ParseDone = 0,      // a command, carried out
+  ParseMove = 1,      // the command word alone is a legal coordinate move
+  ParseQuit = 2,      // exit, quit or end
+  ParseNoCommand = 3, // not a command (or a protocol command outside protocol mode)
+  ParseTooMany = 4,   // more than ten argument words
+};
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> args;  // always MaxArguments words; missing ones are empty
+  int argc = 0;
+};
+
+// Splits a line at every space; false when an eleventh argument word begins.
+bool splitLine(const std::string& line, CommandLine& out);
+
+ParseResult ParseCommand(Game& game, const std::string& line);
+void runMainLoop(Game& game);
+// Resets the game to a new one from the start position; asks and prints nothing.
+void newGame(Game& game);
+
+}  // namespace corvane

@@ -1,0 +1,15 @@
+// Playing a move and the end of the game.
+#pragma once
+
+#include "board/types.h"
+
+namespace corvane {
+
+class Game;
+
+// Plays a legal move of the side to move, records it, and ends the game on
+// mate or stalemate; with quiet 0 the computer answers when it holds the side
+// now to move. Returns false (and plays nothing) when the history is full.
+bool performMove(Game& game, Move move, int quiet);
+
+}  // namespace corvane
