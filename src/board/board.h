@@ -97,6 +97,12 @@ class Board {
   void emptySquare(int square);
   void clearBoard();
 
+  // Makes a freshly set-up or edited position safe to play: drops castling rights
+  // whose king or rook is not on its square and an en-passant square that does not
+  // fit, points each king reference at a live king of its colour when one exists,
+  // and restarts the undo stacks (nothing unmakes past a set-up).
+  void repairSetUp();
+
   // --- FEN (notation/fen.cpp) -------------------------------------------------
   FenResult setFromFen(const char* text);
   std::string toFen() const;
