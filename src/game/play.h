@@ -12,4 +12,9 @@ class Game;
 // now to move. Returns false (and plays nothing) when the history is full.
 bool performMove(Game& game, Move move, int quiet);
 
+// True when the history has no room for another move.
+bool historyIsFull(const Game& game);
+// The one line that says a move was refused because the history is full.
+void reportHistoryFull(Game& game);
+
 }  // namespace corvane
