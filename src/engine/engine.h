@@ -14,38 +14,60 @@ namespace corvane {
 constexpr int DefaultDepth = 6;
 constexpr int HistorySize = 65536;  // indexed by a move's fromTo key
 
+// Scores, from the side to move's point of view.
+constexpr int RootWindow = 300000;   // the root searches (-RootWindow, RootWindow)
+constexpr int MatedScore = -299900;  // no legal move and in check, at any depth
+constexpr int StalemateScore = 0;    // no legal move and not in check
+
 class Engine {
  public:
   explicit Engine(Board& board);
 
   // The whole of a computer move for side: tables, book, search, timing.
-  // Returns the word 0 when side has no legal move.
+  // Returns the word 0 when side has no legal move (or is not 64 or 32).
   Move chooseMove(int side);
+  // The recursive search on the engine's board; depth is the remaining depth
+  // (clamped to 0..MaxDepth). Every trial move is made and unmade on the board.
   int alphaBeta(int side, int depth, int alpha, int beta);
+  // Clears the history counters, nodeCount and bestMove (a new game).
   void reset();
   int acceptsDraw(int /*offeringSide*/) const { return 1; }
 
   int maxDepth() const { return maxDepth_; }
-  void setMaxDepth(int depth) { maxDepth_ = depth; }
+  // Kept within MinDepth..MaxDepth: each depth has its own preallocated move list.
+  void setMaxDepth(int depth) {
+    maxDepth_ = depth < MinDepth ? MinDepth : depth > MaxDepth ? MaxDepth : depth;
+  }
   int useBook() const { return useBook_; }
   void setUseBook(int on) { useBook_ = on; }
+  // Milliseconds of the last search, or of the last book probe.
   int timeUsed() const { return timeUsed_; }
+  // Nodes entered by the last search, the root included; -1 when the move came
+  // from the book. 64-bit: a deep search can pass 2^31 nodes.
   std::int64_t nodeCount() const { return nodeCount_; }
   Move bestMove() const { return bestMove_; }
+  // Score the root search returned (0 when the book supplied the move).
+  int rootScore() const { return rootScore_; }
   OpeningBook& book() { return book_; }
-  std::int32_t historyAt(int fromTo) const { return historyTable_[fromTo]; }
+  const OpeningBook& book() const { return book_; }
+  std::int32_t historyAt(int fromTo) const { return historyTable_[fromTo & (HistorySize - 1)]; }
 
  private:
-  // Nodes entered by the last search, -1 when the move came from the book.
-  // 64-bit: a deep search can pass 2^31 nodes.
+  int search(int side, int depth, int alpha, int beta);
+  void clearHistory();
+  void addHistory(Move m, int depth);
+  // The legal move of the position that matches the book's word, or 0.
+  Move legalBookMove(Move bookMove, int side) const;
+
   std::int64_t nodeCount_ = 0;
-  std::int32_t historyTable_[HistorySize];
+  std::int32_t historyTable_[HistorySize];  // signed counters, saturating at the int32 maximum
   int timeUsed_ = 0;
   Move bestMove_;
   OpeningBook book_;
   int useBook_ = 1;
   Board* board_;
   int maxDepth_ = DefaultDepth;
+  int rootScore_ = 0;
 };
 
 }  // namespace corvane

@@ -1,0 +1,25 @@
+// Static evaluation: material and square bonuses from tables that are rebuilt
+// for the root position of every search, plus doubled, isolated and passed pawns.
+#pragma once
+
+#include "board/board.h"
+
+namespace corvane {
+
+// Material values by piece type (0 and 7 are no piece).
+constexpr int pieceValue[8] = {0, 80, 300, 310, 500, 900, 10000, 0};
+
+// A side whose bishops, knights, rooks and queens are worth at most this lets
+// the opposing king use its endgame table (and lose its pawn shield).
+constexpr int EndgameMaterial = 1400;
+
+// Rebuilds the process-wide square tables for the position on board: which king
+// table each side uses and whether its pawns earn a shield bonus. Called once
+// per search; the tables then stay fixed however the pieces move.
+void prepareEvaluation(const Board& board);
+
+// Score of the position from side's point of view (side 32: black, anything
+// else: white); positive is good for side. Reads the piece table only.
+int evaluate(const Board& board, int side);
+
+}  // namespace corvane

@@ -1,0 +1,159 @@
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
+#include "engine/engine.h"
+#include "engine/evaluate.h"
+
+namespace corvane {
+
+namespace {
+
+// Moves of the node being searched at each remaining depth (index 0 unused).
+// Zero-initialised static storage; a node regenerates its list on entry.
+MoveList MoveListsByDepth[MaxDepth + 1];
+
+// Only the first moves of a node are picked by ordering score; the rest follow list order.
+constexpr int SelectedMoves = 5;
+
+constexpr int CaptureScoreScale = 32;
+constexpr int CapturedTypeWeight = 10;
+constexpr int MinCaptureScore = 128;
+constexpr int QuietPromotionScore = 32;
+
+int orderingScore(Move m, const std::int32_t* history) {
+  const int captured = m.captured();
+  if (captured != 0) {
+    const int score = (CapturedTypeWeight * captured - m.moverType()) * CaptureScoreScale;
+    return score < MinCaptureScore ? MinCaptureScore : score;
+  }
+  if (m.isPromotion()) return QuietPromotionScore;
+  return history[m.fromTo()];
+}
+
+// Brings the best-scored move of positions 0..i to position i; among equal
+// scores the one at the highest position wins.
+void selectBest(Move* moves, int i, const std::int32_t* history) {
+  int best = i;
+  int bestScore = orderingScore(moves[i], history);
+  for (int j = i - 1; j >= 0; --j) {
+    const int score = orderingScore(moves[j], history);
+    if (score > bestScore) {
+      bestScore = score;
+      best = j;
+    }
+  }
+  if (best != i) {
+    const Move held = moves[i];
+    moves[i] = moves[best];
+    moves[best] = held;
+  }
+}
+
+int elapsedMs(std::chrono::steady_clock::time_point start,
+              std::chrono::steady_clock::time_point end) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count());
+}
+
+}  // namespace
+
+Engine::Engine(Board& board) : board_(&board) { clearHistory(); }
+
+void Engine::clearHistory() {
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < HistorySize; ++i) historyTable_[i] = 0;
+}
+
+void Engine::reset() {
+  clearHistory();
+  nodeCount_ = 0;
+  bestMove_ = Move();
+}
+
+void Engine::addHistory(Move m, int depth) {
+  const std::int32_t increment = std::int32_t{1} << (maxDepth_ - depth);
+  std::int32_t& counter = historyTable_[m.fromTo()];
+  counter = counter > std::numeric_limits<std::int32_t>::max() - increment
+                ? std::numeric_limits<std::int32_t>::max()
+                : counter + increment;
+}
+
+Move Engine::legalBookMove(Move bookMove, int side) const {
+  // Legality is tried on a copy: the game board's piece-table order must stay
+  // exactly as the probe found it.
+  Board copy = *board_;
+  MoveList legal;
+  copy.legalMoves(side, legal);
+  for (const Move m : legal)
+    if (m.from() == bookMove.from() && m.to() == bookMove.to() &&
+        m.promotionPiece() == bookMove.promotionPiece())
+      return m;
+  return Move();
+}
+
+Move Engine::chooseMove(int side) {
+  using Clock = std::chrono::steady_clock;
+  clearHistory();
+  nodeCount_ = 0;
+  bestMove_ = Move();
+  rootScore_ = 0;
+  if (side != White && side != Black) return Move();
+  prepareEvaluation(*board_);
+  if (useBook_ == 1) {
+    const auto start = Clock::now();
+    const Move found = book_.lookup(*board_, side);
+    const Move legal = found ? legalBookMove(found, side) : Move();
+    const auto end = Clock::now();
+    if (legal) {
+      bestMove_ = legal;
+      nodeCount_ = -1;
+      timeUsed_ = elapsedMs(start, end);
+      return bestMove_;
+    }
+  }
+  const auto start = Clock::now();
+  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow);
+  timeUsed_ = elapsedMs(start, Clock::now());
+  return bestMove_;
+}
+
+int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
+  return search(side, depth < 0 ? 0 : depth > MaxDepth ? MaxDepth : depth, alpha, beta);
+}
+
+int Engine::search(int side, int depth, int alpha, int beta) {
+  ++nodeCount_;
+  if (depth == 0) return evaluate(*board_, side);
+  Board& board = *board_;
+  MoveList& list = MoveListsByDepth[depth];
+  list.count = 0;
+  board.generate(side, list);
+  const int n = list.count;
+  if (n == 0) return board.inCheck(side) ? MatedScore : StalemateScore;
+  const int other = opponentOf(side);
+  for (int i = n - 1; i >= 0; --i) {
+    if (i >= n - SelectedMoves && i > 0) selectBest(list.entries, i, historyTable_);
+    const Move m = list.entries[i];
+    board.makeMove(m);
+    if (board.inCheck(side)) {
+      board.unmakeMove(m);
+      --list.count;
+      continue;
+    }
+    const int score = -search(other, depth - 1, -beta, -alpha);
+    board.unmakeMove(m);
+    if (score > alpha) {
+      alpha = score;
+      if (depth == maxDepth_) bestMove_ = m;
+    }
+    if (alpha >= beta) {
+      addHistory(m, depth);
+      return beta;
+    }
+  }
+  if (list.count > 0) return alpha;
+  return board.inCheck(side) ? MatedScore : StalemateScore;
+}
+
+}  // namespace corvane
