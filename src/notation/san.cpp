@@ -1,0 +1,185 @@
+#include "notation/san.h"
+
+#include <string_view>
+
+namespace corvane {
+
+namespace {
+
+// Letter of a piece type in SAN; a pawn has none.
+char pieceLetter(int type) {
+  switch (type) {
+    case Bishop:
+      return 'B';
+    case Knight:
+      return 'N';
+    case Rook:
+      return 'R';
+    case Queen:
+      return 'Q';
+    case King:
+      return 'K';
+    default:
+      return '\0';
+  }
+}
+
+int pieceForLetter(char letter) {
+  switch (letter) {
+    case 'B':
+      return Bishop;
+    case 'N':
+      return Knight;
+    case 'R':
+      return Rook;
+    case 'Q':
+      return Queen;
+    case 'K':
+      return King;
+    default:
+      return NoPiece;
+  }
+}
+
+// Character i of text, or '\0' past its end, so short texts never read out of bounds.
+char at(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }
+
+int squareAt(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return -1;
+  std::string buffer(text.substr(i, 2));
+  return parseSquare(buffer.c_str());
+}
+
+}  // namespace
+
+std::string moveToSan(Move move, const MoveList& list) {
+  std::string san;
+  if (move.isCastleKingside()) {
+    san = "O-O";
+  } else if (move.isCastleQueenside()) {
+    san = "O-O-O";
+  } else if (char letter = pieceLetter(move.moverType()); letter != '\0') {
+    san += letter;
+  }
+
+  bool wroteFrom = false;
+  for (Move other : list) {
+    if (other != move && other.to() == move.to() && other.mover() == move.mover()) {
+      san += squareName(move.from());
+      wroteFrom = true;
+      break;
+    }
+  }
+
+  if (move.captured() != 0) {
+    if (move.moverType() == Pawn && !wroteFrom) san += static_cast<char>('a' + fileOf(move.from()));
+    san += 'x';
+  }
+  if (!move.isCastle()) san += squareName(move.to());
+  if (move.isPromotion()) {
+    san += '=';
+    san += pieceLetter(move.promotionPiece());
+  }
+  return san;
+}
+
+Move sanToMove(const char* text, const MoveList& list) {
+  if (text == nullptr || list.count <= 0) return Move();
+  std::string_view san(text);
+  if (!san.empty() && (san.back() == '+' || san.back() == '#')) san.remove_suffix(1);
+
+  const int colourBits = list[0].isBlackMover() ? 8 : 0;
+  int type = Pawn;
+  int from = -1;
+  bool fromGiven = false;
+  bool captureWanted = false;
+  int target = -1;
+  int promotion = NoPiece;
+
+  if (san == "O-O" || san == "O-O-O") {
+    type = King;
+    const bool black = colourBits != 0;
+    if (san == "O-O") {
+      target = black ? sq::g8 : sq::g1;
+    } else {
+      target = black ? sq::c8 : sq::c1;
+    }
+  } else {
+    std::size_t pos = 0;
+    if (int piece = pieceForLetter(at(san, 0)); piece != NoPiece) {
+      type = piece;
+      pos = 1;
+    } else if (at(san, 1) == 'x') {
+      // Short pawn capture (exd5): only the target counts.
+      pos = 2;
+    }
+
+    std::size_t targetPos;
+    if (at(san, pos) == 'x') {
+      captureWanted = true;
+      targetPos = pos + 1;
+    } else if (at(san, pos + 2) == 'x') {
+      fromGiven = true;
+      from = squareAt(san, pos);
+      captureWanted = true;
+      targetPos = pos + 3;
+    } else if (at(san, pos + 2) == '\0') {
+      targetPos = pos;
+    } else {
+      fromGiven = true;
+      from = squareAt(san, pos);
+      targetPos = pos + 2;
+    }
+    target = squareAt(san, targetPos);
+
+    if (type == Pawn && at(san, targetPos + 2) == '=') {
+      switch (at(san, targetPos + 3)) {
+        case 'N':
+          promotion = Knight;
+          break;
+        case 'B':
+          promotion = Bishop;
+          break;
+        case 'R':
+          promotion = Rook;
+          break;
+        default:
+          promotion = Queen;
+          break;
+      }
+    }
+  }
+
+  const int wantedMover = type | colourBits;
+  for (Move candidate : list) {
+    if (candidate.to() != target || candidate.mover() != wantedMover) continue;
+    if (fromGiven && candidate.from() != from) continue;
+    if (captureWanted && candidate.captured() == 0) return Move();
+    if (promotion != NoPiece && candidate.promotionPiece() != promotion) continue;
+    return candidate;
+  }
+  return Move();
+}
+
+std::string squareName(int square) {
+  if (square < 0 || square >= 120) return "??";
+  int rank = 0;
+  while (square >= 8 + 16 * rank) ++rank;  // the rank index whose band holds square
+  const int file = square - 16 * rank;
+  std::string name;
+  name += onBoard(square) ? static_cast<char>('a' + file) : '?';
+  name += static_cast<char>('1' + rank);
+  return name;
+}
+
+int parseSquare(const char* text) {
+  if (text == nullptr) return -1;
+  char file = text[0];
+  if (file >= 'A' && file <= 'H') file = static_cast<char>(file - 'A' + 'a');
+  if (file < 'a' || file > 'h') return -1;
+  const char rank = text[1];
+  if (rank < '1' || rank > '8') return -1;
+  return makeSquare(file - 'a', rank - '1');
+}
+
+}  // namespace corvane
