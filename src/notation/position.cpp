@@ -87,7 +87,6 @@ int setBoard(Game& game, int argc, const std::vector<std::string>& args, bool re
                          ? FenInvalid
                          : game.board.setFromFen(text.c_str());
   if (result == FenOk) {
-    game.board.repairSetUp();
     out << "Board set OK.\n";
     game.setSetupFen(text);
     game.markSetUp();
