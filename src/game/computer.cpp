@@ -1,5 +1,6 @@
 #include "game/computer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -125,22 +126,21 @@ void computerMove(Game& game) {
   }
 }
 
-void printStatistics(Game& game) {
-  const Engine& engine = *game.engine;
-  const std::int64_t millis = engine.timeUsed();
+std::string statisticsLine(int timeUsed, std::int64_t nodeCount) {
+  const std::int64_t millis = timeUsed;
   const std::int64_t seconds = millis / MillisPerSecond;
-  game.out << "Time used: " << seconds << " s; ";
-  if (engine.nodeCount() == BookNodeCount) {
-    game.out << "BOOKMOVE; ";
-  } else {
-    // Whole seconds from one second on; below that the milliseconds (at least
-    // one), so a fast search never divides by zero.
-    const std::int64_t rate =
-        seconds >= 1 ? engine.nodeCount() / seconds
-                     : engine.nodeCount() * MillisPerSecond / (millis > 0 ? millis : 1);
-    game.out << "Nodes/s: " << rate << "; ";
-  }
-  game.out << std::endl;
+  std::string line = "Time used: " + std::to_string(seconds) + " s; ";
+  if (nodeCount == BookNodeCount) return line + "BOOKMOVE; ";
+  // Whole seconds from one second on; below that the milliseconds (at least
+  // one), so a fast search never divides by zero.
+  const std::int64_t rate = seconds >= 1
+                                ? nodeCount / seconds
+                                : nodeCount * MillisPerSecond / std::max<std::int64_t>(millis, 1);
+  return line + "Nodes/s: " + std::to_string(rate) + "; ";
+}
+
+void printStatistics(Game& game) {
+  game.out << statisticsLine(game.engine->timeUsed(), game.engine->nodeCount()) << std::endl;
 }
 
 void goCommand(Game& game) {

@@ -1,6 +1,9 @@
 // The computer's turn, its statistics line, and the "go" and "hint" commands.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace corvane {
 
 class Game;
@@ -12,6 +15,10 @@ void computerMove(Game& game);
 void printStatistics(Game& game);
 void goCommand(Game& game);
 void hintCommand(Game& game);
+
+// The statistics line without its line end, for a search of timeUsed ms over
+// nodeCount nodes (-1: a book move).
+std::string statisticsLine(int timeUsed, std::int64_t nodeCount);
 
 // True while computerMove's loop is running for this game.
 bool computerChainRunning(const Game& game);
