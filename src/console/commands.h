@@ -11,11 +11,11 @@ class Game;
 constexpr int MaxArguments = 10;
 
 enum ParseResult : int {
-  ParseDone = 0,      // a command, carried out
-  ParseMove = 1,      // the command word alone is a legal coordinate move
-  ParseQuit = 2,      // exit, quit or end
-  ParseNoCommand = 3, // not a command (or a protocol command outside protocol mode)
-  ParseTooMany = 4,   // more than ten argument words
+  ParseDone = 0,       // a command, carried out
+  ParseMove = 1,       // the command word alone is a legal coordinate move
+  ParseQuit = 2,       // exit, quit or end
+  ParseNoCommand = 3,  // not a command (or a protocol command outside protocol mode)
+  ParseTooMany = 4,    // more than ten argument words
 };
 
 struct CommandLine {
@@ -31,5 +31,13 @@ ParseResult ParseCommand(Game& game, const std::string& line);
 void runMainLoop(Game& game);
 // Resets the game to a new one from the start position; asks and prints nothing.
 void newGame(Game& game);
+
+// A number argument read as the C library's text-to-long conversion reads it
+// (leading white space, optional sign, digits up to the first other character,
+// 0 when there are none), then held to the range of int.
+int readNumber(const std::string& word);
+
+// The about text ("about", "bk").
+void showAbout(Game& game);
 
 }  // namespace corvane

@@ -32,8 +32,8 @@ struct Player {
 };
 
 struct MoveHistory {
-  MoveList moves;                              // played moves, oldest first
-  std::string text[MaxMoves];                  // SAN of each, with "+" or "#"
+  MoveList moves;              // played moves, oldest first
+  std::string text[MaxMoves];  // SAN of each, with "+" or "#"
 };
 
 class Game {
@@ -58,6 +58,10 @@ class Game {
   std::ostream& out;
   // True when `in` is an interactive terminal: the pause then reads one raw key.
   bool terminalInput = false;
+
+  // One line of `in` without its line end (nor a '\r' before it, for CRLF input),
+  // kept whole whatever its length. False at end of input.
+  bool readLine(std::string& line);
 
   // 32 gives the black seat, any other value (-1 included) the white seat.
   Player& playerFor(int colour) { return colour == Black ? blackPlayer : whitePlayer; }

@@ -36,4 +36,28 @@ inline const std::string kLoopStart =
     " Type 'help' for help. See known bugs with 'about'.\n"
     "\n";
 
+// The board display of the start position.
+inline const std::string kStartBoard =
+    "\n"
+    "8 rnbqkbnr\n"
+    "7 pppppppp\n"
+    "6 ........\n"
+    "5 ........\n"
+    "4 ........\n"
+    "3 ........\n"
+    "2 PPPPPPPP\n"
+    "1 RNBQKBNR\n"
+    "\n"
+    "  ABCDEFGH\n"
+    "\n";
+
+inline const std::string kWhiteQuestion = "What Type is White <c[omputer]/p[layer]>: ";
+inline const std::string kBlackQuestion = "What Type is Black <c[omputer]/p[layer]>: ";
+inline const std::string kNameQuestion = "What is the player's name: ";
+
+// "new" at the console with two people at the board, and what it writes.
+inline const std::string kNewTwoPlayers = "new\np\nAlice\np\nBob\n";
+inline const std::string kNewTwoPlayersOutput =
+    "Game Setup\n" + kWhiteQuestion + kNameQuestion + kBlackQuestion + kNameQuestion;
+
 }  // namespace corvane::testing

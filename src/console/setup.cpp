@@ -1,0 +1,45 @@
+#include "console/setup.h"
+
+#include <ostream>
+#include <string>
+
+#include "console/game.h"
+
+namespace corvane {
+
+namespace {
+
+const char* const kComputerName = "Corvane AI";
+
+// Asks for one seat until an accepted answer comes. False at end of input,
+// with the seat left as it was.
+bool askSeat(Game& game, Player& seat, const char* question) {
+  std::string answer;
+  for (;;) {
+    game.out << question;
+    if (!game.readLine(answer)) return false;
+    if (answer == "computer" || answer == "c") {
+      seat.isHuman = 0;
+      seat.setName(kComputerName);
+      return true;
+    }
+    if (answer == "player" || answer == "p") {
+      seat.isHuman = 1;
+      game.out << "What is the player's name: ";
+      std::string name;
+      if (!game.readLine(name)) return false;
+      seat.setName(name);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+void setupGame(Game& game) {
+  game.out << "Game Setup\n";
+  if (!askSeat(game, game.whitePlayer, "What Type is White <c[omputer]/p[layer]>: ")) return;
+  askSeat(game, game.blackPlayer, "What Type is Black <c[omputer]/p[layer]>: ");
+}
+
+}  // namespace corvane

@@ -1,0 +1,120 @@
+#include "console/xboard.h"
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <ostream>
+
+#include "console/commands.h"
+#include "console/game.h"
+#include "engine/engine.h"
+
+namespace corvane {
+
+namespace {
+
+// Clock values (milliseconds) that choose the depth of the clock rule.
+constexpr int DeepClock = 40000;  // from here on the base depth is one deeper
+constexpr int ShortClock = 5200;  // below this the depth is always ShortClockDepth
+constexpr int BaseDepth = 6;
+constexpr int DeepBaseDepth = 7;
+constexpr int ShortClockDepth = 5;
+constexpr int MillisecondsPerSecond = 1000;
+
+// Process-wide: lives for the whole run, "new" leaves it alone.
+struct ClockBookkeeping {
+  bool depthToggle = true;
+  int lastClockDepth = 0;
+  int clockMoveCount = 1;
+};
+ClockBookkeeping clockState;
+
+// Formats one report line as the interface's debug log shows it.
+template <typename... Args>
+void report(Game& game, const char* format, Args... args) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, args...);
+  game.out << text;
+}
+
+// t: the engine's clock in milliseconds; reportMoveCount: "time" reports the count.
+void clockRule(Game& game, int t, bool reportMoveCount) {
+  report(game, "[corvane] time = %d\n", t);
+  const int base = t >= DeepClock ? DeepBaseDepth : BaseDepth;
+  int depth;
+  if (clockState.depthToggle) {
+    clockState.depthToggle = false;
+    depth = base - 1;
+  } else {
+    clockState.depthToggle = true;
+    depth = base;
+  }
+  if (t < ShortClock) depth = ShortClockDepth;
+  report(game, "[corvane] maxdepth set to %d\n", depth);
+  if (reportMoveCount) report(game, "[corvane] movecount = %d\n", clockState.clockMoveCount);
+  // A depth that "sd" changed since stays as it is until the rule picks another one.
+  if (depth != clockState.lastClockDepth) {
+    clockState.lastClockDepth = depth;
+    game.engine->setMaxDepth(depth);
+  }
+  ++clockState.clockMoveCount;
+}
+
+}  // namespace
+
+void resetClockBookkeeping() { clockState = ClockBookkeeping(); }
+
+void enterProtocolMode(Game& game, const CommandLine&) {
+  game.xboardMode = 1;
+  std::signal(SIGINT, SIG_IGN);
+}
+
+void protocolProtover(Game& game, const CommandLine&) { game.out << '\n' << kFeatureLine << '\n'; }
+
+void protocolForce(Game& game, const CommandLine&) {
+  game.blackPlayer.isHuman = 1;
+  game.whitePlayer.isHuman = 1;
+}
+
+void protocolWhite(Game& game, const CommandLine&) {
+  game.board.setSideToMove(White);
+  ParseCommand(game, "force");
+}
+
+void protocolBlack(Game& game, const CommandLine&) {
+  game.board.setSideToMove(Black);
+  ParseCommand(game, "force");
+}
+
+void protocolPlayOther(Game& game, const CommandLine&) {
+  // With no side to move, opponentOf gives white.
+  game.playerFor(opponentOf(game.board.sideToMove)).isHuman = 0;
+}
+
+void protocolName(Game& game, const CommandLine& line) {
+  Player& seat = game.whitePlayer.isHuman ? game.whitePlayer : game.blackPlayer;
+  seat.setName(line.args[0]);
+}
+
+void protocolTime(Game& game, const CommandLine& line) {
+  clockRule(game, readNumber(line.args[0]), true);
+}
+
+void protocolLevel(Game& game, const CommandLine& line) {
+  // The base time comes in seconds; held to int so a huge value cannot overflow.
+  const long long t = static_cast<long long>(readNumber(line.args[1])) * MillisecondsPerSecond;
+  const int clamped = t > INT_MAX ? INT_MAX : (t < INT_MIN ? INT_MIN : static_cast<int>(t));
+  clockRule(game, clamped, false);
+}
+
+void protocolPing(Game& game, const CommandLine& line) {
+  game.out << "pong " << line.args[0] << '\n';
+}
+
+void protocolUnsupported(Game& game, const CommandLine& line) {
+  game.out << "Error (unknown command): " << line.command << '\n';
+}
+
+void protocolIgnore(Game&, const CommandLine&) {}
+
+}  // namespace corvane
