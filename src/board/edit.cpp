@@ -1,0 +1,35 @@
+// Piece-by-piece editing: keeps both views in step, checks nothing about the whole.
+#include "board/board.h"
+
+namespace corvane {
+
+void Board::addPiece(int type, int square) {
+  if (type < Pawn || type > King || square < 0 || square >= 128 || !onBoard(square)) return;
+  if (sideToMove != White && sideToMove != Black) return;
+  const int entry = firstFreeEntry();
+  if (entry == NoEntry) return;
+  emptySquare(square);
+  // A reference left on a removed king's entry must not come to name another piece.
+  if (whiteKing == entry) whiteKing = NoEntry;
+  if (blackKing == entry) blackKing = NoEntry;
+  placeAt(entry, type + sideToMove, square);
+  if (type == King) (sideToMove == Black ? blackKing : whiteKing) = entry;
+}
+
+void Board::emptySquare(int square) {
+  if (square < 0 || square >= 128 || !onBoard(square)) return;
+  const int entry = squares[square].entry;
+  if (entry == NoEntry) return;
+  pieces[entry].code = 0;
+  liveEntries[0] &= ~(1u << entry);
+  liveEntries[1] &= ~(1u << entry);
+  squares[square] = SquareSlot{};
+}
+
+void Board::clearBoard() {
+  for (SquareSlot& slot : squares) slot = SquareSlot{};
+  for (int e = 0; e < PieceSlots; ++e) pieces[e].code = 0;
+  liveEntries[0] = liveEntries[1] = 0;
+}
+
+}  // namespace corvane
