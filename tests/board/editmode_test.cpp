@@ -173,14 +173,15 @@ TEST(EditMode, EndOfInputLeavesAsTheDotWould) {
 }
 
 TEST(EditMode, AnEndedGameGetsWhitePiecesAndStaysEnded) {
-  Session s("Pa3\nc\nPh6\n.\n");
+  Session s("xa2\nPa3\nc\nxh7\nPh6\n.\n");  // fool's mate captures nothing
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
   for (const char* word : {"f2f3", "e7e5", "g2g4", "d8h4"}) {
     ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, word), 1));
   }
   ASSERT_EQ(s.game.board.sideToMove, NoGame);
   EXPECT_EQ(edit(s),
-            "Edit ] Adding pawn at a3.\nEdit ] Changing current color to: Black.\n"
+            "Edit ] Square a2 emptied.\nEdit ] Adding pawn at a3.\n"
+            "Edit ] Changing current color to: Black.\nEdit ] Square h7 emptied.\n"
             "Edit ] Adding pawn at h6.\nEdit ] Exiting Editmode.\n");
   EXPECT_EQ(s.game.board.codeAt(square("a3")), WhitePawn);
   EXPECT_EQ(s.game.board.codeAt(square("h6")), Black + Pawn);
