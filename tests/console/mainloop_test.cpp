@@ -33,7 +33,7 @@ TEST(SplitLine, CutsAtEverySpace) {
       {"sd  5", true, "sd", {"", "5"}},
       {"book on off", true, "book", {"on", "off"}},
       {"a\tb c", true, "a\tb", {"c"}},
-      {"  ", true, "", {""}},
+      {"  ", true, "", {"", ""}},
       {"x 1 2 3 4 5 6 7 8 9 10", true, "x", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
       {"x          ", true, "x", std::vector<std::string>(10, "")},
       {"x 1 2 3 4 5 6 7 8 9 10 11", false, "", {}},
@@ -125,7 +125,7 @@ TEST(MainLoop, PromptShowsCheck) {
   EXPECT_EQ(s.run(), kLoopStart + "Black <CHECK> ] Goodbye.\n");
 
   Session w("quit\n");
-  ASSERT_EQ(w.game.board.setFromFen("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"), FenOk);
+  ASSERT_EQ(w.game.board.setFromFen("4k3/8/8/8/8/8/8/3R2K1 w - - 0 1"), FenOk);
   EXPECT_EQ(w.run(), kLoopStart + "White ] Goodbye.\n");
 }
 

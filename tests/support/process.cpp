@@ -34,6 +34,9 @@ Child::Child(const std::string& program, const std::string& workDir) {
   if (pid_ == 0) {
     // Only async-signal-safe calls until exec.
     if (chdir(workDir.c_str()) != 0) _exit(127);
+    // Ignored signals stay ignored across exec; the program must start as from a shell.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     close(in[0]);
