@@ -1,0 +1,107 @@
+// corvane-bench [depth]: searches a fixed list of positions with the book off
+// and prints nodes, milliseconds and the chosen move of each, then the total
+// node count (the search's signature: any change in it is a change in play)
+// and the speed.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "engine/engine.h"
+
+namespace {
+
+using corvane::Board;
+using corvane::Engine;
+using corvane::Move;
+
+struct BenchPosition {
+  const char* name;
+  const char* fen;
+};
+
+const BenchPosition kPositions[] = {
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+    {"open italian", "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -"},
+    {"open sicilian", "r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq -"},
+    {"queen's gambit declined", "r2q1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -"},
+    {"closed french", "r1bqk2r/pp1nbppp/2n1p3/2ppP3/3P1P2/2N2N2/PPP3PP/R1BQKB1R w KQkq -"},
+    {"closed king's indian", "r1bq1rk1/pppnn1bp/3p2p1/3Ppp2/2P1P3/2N2P2/PP2BBPP/R2QNRK1 w - -"},
+    {"tactical, both castlings",
+     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"},
+    {"hanging pieces", "r1b1k2r/ppp2ppp/2n5/3qp3/1b1P4/2N2N2/PP2PPPP/R1BQKB1R b KQkq -"},
+    {"kingside attack", "r1bq1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P3/2NP1N2/PPP2PPP/R2QK2R w KQ -"},
+    {"sacrifice on f7", "rn1qkb1r/ppp2ppp/3p1n2/4p2b/2B1P3/5N1P/PPPP1PP1/RNBQK2R w KQkq -"},
+    {"rook endgame", "8/5pk1/6p1/8/1R6/6P1/r4PK1/8 w - -"},
+    {"pawn endgame", "8/pp3k2/2p5/3p4/3P4/2P5/PP3K2/8 w - -"},
+    {"queen endgame", "6k1/5p1p/6p1/8/8/1Q4P1/5PKP/3q4 b - -"},
+    {"minor piece endgame", "8/3k4/2p1b3/1p6/1P2N3/2P5/4K3/8 w - -"},
+};
+
+std::string squareName(int square) {
+  return {static_cast<char>('a' + corvane::fileOf(square)),
+          static_cast<char>('1' + corvane::rankOf(square))};
+}
+
+std::string coordinate(Move m) {
+  if (!m) return "none";
+  static const char promotion[] = " bnrq";  // by type: bishop 2, knight 3, rook 4, queen 5
+  std::string text = squareName(m.from()) + squareName(m.to());
+  const int piece = m.promotionPiece();
+  if (m.isPromotion() && piece >= corvane::Bishop && piece <= corvane::Queen)
+    text += promotion[piece - 1];
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int depth = corvane::DefaultDepth;
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: corvane-bench [depth 1..%d]\n", corvane::MaxDepth);
+    return 2;
+  }
+  if (argc == 2) {
+    char* end = nullptr;
+    const long value = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || value < corvane::MinDepth || value > corvane::MaxDepth) {
+      std::fprintf(stderr, "corvane-bench: depth must be a number from %d to %d\n",
+                   corvane::MinDepth, corvane::MaxDepth);
+      return 2;
+    }
+    depth = static_cast<int>(value);
+  }
+
+  // One board for the whole run, like a game; each position is set up on it.
+  static Board board;
+  static Engine engine(board);
+  engine.setUseBook(0);
+  engine.setMaxDepth(depth);
+
+  std::int64_t totalNodes = 0;
+  double totalSeconds = 0;
+  std::printf("depth %d\n", depth);
+  for (const BenchPosition& p : kPositions) {
+    if (board.setFromFen(p.fen) != corvane::FenOk) {
+      std::fprintf(stderr, "corvane-bench: bad position '%s'\n", p.fen);
+      return 1;
+    }
+    engine.reset();
+    const auto start = std::chrono::steady_clock::now();
+    const Move m = engine.chooseMove(board.sideToMove);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totalNodes += engine.nodeCount();
+    totalSeconds += seconds;
+    std::printf("%-26s %12lld nodes %8.0f ms  %s\n", p.name,
+                static_cast<long long>(engine.nodeCount()), seconds * 1000.0,
+                coordinate(m).c_str());
+  }
+  std::printf("total nodes %lld\n", static_cast<long long>(totalNodes));
+  std::printf("time %.0f ms\n", totalSeconds * 1000.0);
+  std::printf("nodes per second %.0f\n", totalSeconds > 0 ? totalNodes / totalSeconds : 0.0);
+  return 0;
+}
