@@ -215,5 +215,14 @@ TEST(EditMode, NoMoveCanBeTakenBackIntoAnEditedPosition) {
   EXPECT_EQ(s.game.board.toFen(), edited);
 }
 
+TEST(EditMode, EndOfInputInsideEditModeEndsTheSession) {
+  Session s("new\np\nAda\np\nBob\nedit\nxe1");
+  const std::string out = s.run();  // returns: the loop sees the same end of input
+  const std::string tail =
+      "Entering Editmode.\nEdit ] Square e1 emptied.\nEdit ] Exiting Editmode.\n";
+  ASSERT_NE(out.find(tail), std::string::npos) << out;
+  EXPECT_TRUE(s.game.board.isEmpty(square("e1")));
+}
+
 }  // namespace
 }  // namespace corvane
