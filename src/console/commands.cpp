@@ -58,22 +58,8 @@ void drawCommand(Game& game, const CommandLine&) { offerDraw(game); }
 void undoCommand(Game& game, const CommandLine&) { undoMove(game, 0); }
 void removeCommand(Game& game, const CommandLine&) { takeBackTwoMoves(game); }
 
-// After the end of a game there is no side for the engine to move for.
-void hintCommandChecked(Game& game, const CommandLine&) {
-  if (game.board.sideToMove == NoGame) {
-    game.out << kNoGame << '\n';
-    return;
-  }
-  hintCommand(game);
-}
-
-void goCommandChecked(Game& game, const CommandLine&) {
-  if (game.board.sideToMove == NoGame) {
-    game.out << kNoGame << '\n';
-    return;
-  }
-  goCommand(game);
-}
+void hintCommandLine(Game& game, const CommandLine&) { hintCommand(game); }
+void goCommandLine(Game& game, const CommandLine&) { goCommand(game); }
 
 void historyCommand(Game& game, const CommandLine&) {
   const MoveList& moves = game.history.moves;
@@ -172,8 +158,8 @@ constexpr Command kCommands[] = {
     {"draw", Needs::Game, drawCommand, ParseDone},
     {"undo", Needs::Game, undoCommand, ParseDone},
     {"remove", Needs::Game, removeCommand, ParseDone},
-    {"hint", Needs::Game, hintCommandChecked, ParseDone},
-    {"go", Needs::Game, goCommandChecked, ParseDone},
+    {"hint", Needs::Game, hintCommandLine, ParseDone},
+    {"go", Needs::Game, goCommandLine, ParseDone},
     {"history", Needs::Game, historyCommand, ParseDone},
     {"edit", Needs::Game, editCommand, ParseDone},
     {"setboard", Needs::Game, setboardCommand, ParseDone},
