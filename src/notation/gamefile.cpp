@@ -169,7 +169,8 @@ void replayMoves(Game& game, std::istream& file) {
       abandonLoad(game, "Load Error: Cannot interpret '" + word + "' as a move. Resetting.");
       return;
     }
-    if (!performMove(game, move, 1)) {
+    // Checked here too, so that the full record gets the load's message alone.
+    if (game.history.moves.count >= MaxMoves || !performMove(game, move, 1)) {
       abandonLoad(game, "Load Error: The game is longer than the " + std::to_string(MaxMoves) +
                             " moves a game can hold. Resetting.");
       return;
