@@ -92,6 +92,23 @@ TEST(Program, ProtocolHandshakeAndInterrupts) {
             kBanner + kLoopStart + "No Game ] \n" + kFeatureLine + "\npong 1\npong 2\n");
 }
 
+TEST(Program, ProtocolGameGetsTheComputersReply) {
+  TempDir dir;
+  Child child(CORVANE_PROGRAM, dir.path);
+  child.send("xboard\nnew\nsd 1\nbook off\ne2e4\n");
+  ASSERT_TRUE(child.readUntil("\nmove ")) << child.output();
+  child.send("quit\n");
+  child.readToEnd();
+  const std::string out = child.output();
+  const std::size_t move = out.find("\nmove ");
+  ASSERT_NE(move, std::string::npos);
+  EXPECT_EQ(out.substr(0, move + 1), kBanner + kLoopStart +
+                                         "No Game ] Depth changed to: 1\n"
+                                         "The AI is now NOT using the openingbook.\n");
+  // "move " and two square names, and nothing after the reply.
+  EXPECT_EQ(out.size(), move + 1 + std::string("move e7e5\n").size()) << out;
+}
+
 TEST(Program, InterruptEndsAConsoleSession) {
   TempDir dir;
   Child child(CORVANE_PROGRAM, dir.path);
