@@ -54,6 +54,7 @@ class Engine {
 
  private:
   int search(int side, int depth, int alpha, int beta);
+  int searchFrontier(int side, int alpha, int beta);
   void clearHistory();
   void addHistory(Move m, int depth);
   // The legal move of the position that matches the book's word, or 0.

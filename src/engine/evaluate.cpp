@@ -1,5 +1,6 @@
 #include "engine/evaluate.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace corvane {
@@ -130,21 +131,49 @@ void prepareKing(const Board& board, int colour) {
   }
 }
 
-// Doubled, isolated and passed terms for the pawns of one colour, with own and
-// opposing file counts indexed by file + 1 (the edge counters stay 0).
-int pawnTerms(const std::int8_t* own, const std::int8_t* opp, const int* pawnSquares, int pawnCount,
-              const int* pawnValue) {
-  int score = 0;
-  for (int p = 0; p < pawnCount; ++p) {
-    const int sq = pawnSquares[p];
-    const int f = fileOf(sq) + 1;
-    if (own[f] > 1) score -= DoubledPawnPenalty;
-    if (own[f - 1] == 0 && own[f + 1] == 0)
-      score -= opp[f] != 0 ? IsolatedOpposedPawnPenalty : IsolatedPawnPenalty;
-    if (opp[f - 1] == 0 && opp[f] == 0 && opp[f + 1] == 0)
-      score += PassedPawnFactor * pawnValue[sq];
+// 64-square index (8 * rank + file) of an on-board 0x88 square, and back.
+constexpr int bitOf(int square) { return (square >> 1 & ~7) | (square & 7); }
+constexpr int squareOfBit(int bit) { return bit + (bit & ~7); }
+
+constexpr std::uint64_t EveryRank = 0x0101010101010101ULL;
+// The pawn set restricted to the files of an 8-bit file mask.
+constexpr std::uint64_t onFiles(std::uint64_t pawns, unsigned files) {
+  return pawns & (files * EveryRank);
+}
+
+struct FileMasks {
+  unsigned any;      // files holding at least one pawn
+  unsigned several;  // files holding two or more
+};
+
+FileMasks filesOf(std::uint64_t pawns) {
+  unsigned any = 0, several = 0;
+  for (int rank = 0; rank < 8; ++rank) {
+    const unsigned row = static_cast<unsigned>(pawns >> (8 * rank)) & 0xFF;
+    several |= any & row;
+    any |= row;
   }
+  return {any, several};
+}
+
+// Doubled, isolated and passed terms of one colour's pawns against the other's.
+int pawnTerms(std::uint64_t own, std::uint64_t opp, const int* pawnValue) {
+  const FileMasks mine = filesOf(own);
+  const unsigned theirs = filesOf(opp).any;
+  const unsigned isolated = mine.any & ~((mine.any << 1) | (mine.any >> 1));
+  const unsigned passed = mine.any & ~(theirs | (theirs << 1) | (theirs >> 1));
+  int score = -DoubledPawnPenalty * std::popcount(onFiles(own, mine.several));
+  score -= IsolatedOpposedPawnPenalty * std::popcount(onFiles(own, isolated & theirs));
+  score -= IsolatedPawnPenalty * std::popcount(onFiles(own, isolated & ~theirs));
+  for (std::uint64_t p = onFiles(own, passed); p != 0; p &= p - 1)
+    score += PassedPawnFactor * pawnValue[squareOfBit(std::countr_zero(p))];
   return score;
+}
+
+// White's view of the pawn terms of both colours.
+int pawnStructure(std::uint64_t white, std::uint64_t black) {
+  return pawnTerms(white, black, pieceSquare[WhiteIndex][Pawn]) -
+         pawnTerms(black, white, pieceSquare[BlackIndex][Pawn]);
 }
 
 }  // namespace
@@ -173,31 +202,62 @@ void prepareEvaluation(const Board& board) {
   prepareKing(board, Black);
 }
 
-int evaluate(const Board& board, int side) {
-  // The score is computed from white's side and turned for black: every term
-  // of one colour has its exact negative for the other.
-  std::int8_t files[2][10] = {};
-  int pawnSquares[2][PieceSlots];
-  int pawnCount[2] = {0, 0};
-  int score = 0;
-  for (int e = 0; e < PieceSlots; ++e) {
-    const PieceEntry& entry = board.pieces[e];
-    const int code = entry.code;
-    if (code == 0) continue;
-    const int c = (code & White) != 0 ? WhiteIndex : BlackIndex;
-    const int type = pieceType(code);
-    const int value = pieceSquare[c][type][entry.square];
-    score += c == WhiteIndex ? value : -value;
-    if (type == Pawn) {
-      ++files[c][fileOf(entry.square) + 1];
-      pawnSquares[c][pawnCount[c]++] = entry.square;
+EvaluationBase evaluationBase(const Board& board) {
+  EvaluationBase base;
+  int values[2] = {0, 0};
+  for (int c : {WhiteIndex, BlackIndex}) {
+    for (std::uint32_t live = board.liveEntries[c]; live != 0; live &= live - 1) {
+      const PieceEntry& entry = board.pieces[std::countr_zero(live)];
+      const int type = pieceType(entry.code);
+      values[c] += pieceSquare[c][type][entry.square];
+      if (type == Pawn) base.pawns[c] |= std::uint64_t{1} << bitOf(entry.square);
     }
   }
-  score += pawnTerms(files[WhiteIndex], files[BlackIndex], pawnSquares[WhiteIndex],
-                     pawnCount[WhiteIndex], pieceSquare[WhiteIndex][Pawn]);
-  score -= pawnTerms(files[BlackIndex], files[WhiteIndex], pawnSquares[BlackIndex],
-                     pawnCount[BlackIndex], pieceSquare[BlackIndex][Pawn]);
+  base.squareValues = values[WhiteIndex] - values[BlackIndex];
+  base.pawnStructure = pawnStructure(base.pawns[WhiteIndex], base.pawns[BlackIndex]);
+  return base;
+}
+
+int evaluate(const Board& board, int side) {
+  // Every term of one colour has its exact negative for the other, so the score
+  // is computed from white's side and turned for black.
+  const EvaluationBase base = evaluationBase(board);
+  const int score = base.squareValues + base.pawnStructure;
   return side == Black ? -score : score;
+}
+
+int evaluateAfter(const EvaluationBase& base, Move m) {
+  const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
+  const int o = 1 - c;
+  const int from = m.from();
+  const int to = m.to();
+  const int type = m.moverType();
+  const int(*own)[128] = pieceSquare[c];
+  const int(*opp)[128] = pieceSquare[o];
+  int gain;  // for the mover
+  if (m.isCastle()) {
+    const int home = c == WhiteIndex ? sq::e1 : sq::e8;
+    const int rookFrom = home + (m.isCastleKingside() ? 3 : -4);
+    const int rookTo = home + (m.isCastleKingside() ? 1 : -1);
+    const int kingTo = home + (m.isCastleKingside() ? 2 : -2);
+    gain = own[King][kingTo] - own[King][home] + own[Rook][rookTo] - own[Rook][rookFrom];
+    const int values = base.squareValues + (c == WhiteIndex ? gain : -gain);
+    return values + base.pawnStructure;
+  }
+  const int placed = m.isPromotion() ? m.promotionPiece() : type;
+  gain = own[placed][to] - own[type][from];
+  const int captured = m.captured();
+  const int victimSquare = m.isEnPassant() ? (c == WhiteIndex ? to - 16 : to + 16) : to;
+  if (captured != 0) gain += opp[captured][victimSquare];
+  const int values = base.squareValues + (c == WhiteIndex ? gain : -gain);
+  if (type != Pawn && captured != Pawn) return values + base.pawnStructure;
+  std::uint64_t pawns[2] = {base.pawns[0], base.pawns[1]};
+  if (type == Pawn) {
+    pawns[c] &= ~(std::uint64_t{1} << bitOf(from));
+    if (!m.isPromotion()) pawns[c] |= std::uint64_t{1} << bitOf(to);
+  }
+  if (captured == Pawn) pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
+  return values + pawnStructure(pawns[WhiteIndex], pawns[BlackIndex]);
 }
 
 }  // namespace corvane

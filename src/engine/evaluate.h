@@ -2,6 +2,8 @@
 // for the root position of every search, plus doubled, isolated and passed pawns.
 #pragma once
 
+#include <cstdint>
+
 #include "board/board.h"
 
 namespace corvane {
@@ -21,5 +23,20 @@ void prepareEvaluation(const Board& board);
 // Score of the position from side's point of view (side 32: black, anything
 // else: white); positive is good for side. Reads the piece table only.
 int evaluate(const Board& board, int side);
+
+// A node's evaluation in parts, so that each of its children can be scored from
+// the move alone instead of walking the piece table again. Exactly equal to
+// evaluate: every term is a sum over pieces or a function of the pawn sets.
+struct EvaluationBase {
+  int squareValues = 0;             // white's view: the square tables summed over all pieces
+  int pawnStructure = 0;            // white's view: doubled, isolated and passed terms
+  std::uint64_t pawns[2] = {0, 0};  // pawn sets, bit 8 * rank + file; [0] white, [1] black
+};
+
+EvaluationBase evaluationBase(const Board& board);
+
+// evaluate(board, White) of the position that making m (a move generated in the
+// position of base) leads to.
+int evaluateAfter(const EvaluationBase& base, Move m);
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/evaluate.h"
@@ -123,6 +124,7 @@ int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
 }
 
 int Engine::search(int side, int depth, int alpha, int beta) {
+  if (depth == 1 && maxDepth_ != 1) return searchFrontier(side, alpha, beta);
   ++nodeCount_;
   if (depth == 0) return evaluate(*board_, side);
   Board& board = *board_;
@@ -149,6 +151,52 @@ int Engine::search(int side, int depth, int alpha, int beta) {
     }
     if (alpha >= beta) {
       addHistory(m, depth);
+      return beta;
+    }
+  }
+  if (list.count > 0) return alpha;
+  return board.inCheck(side) ? MatedScore : StalemateScore;
+}
+
+// The same node as search at remaining depth 1 (not the root), with its leaves
+// scored from the move and the node's evaluation parts. No child can change the
+// history, so the ordering scores are taken once.
+int Engine::searchFrontier(int side, int alpha, int beta) {
+  ++nodeCount_;
+  Board& board = *board_;
+  MoveList& list = MoveListsByDepth[1];
+  list.count = 0;
+  board.generate(side, list);
+  const int n = list.count;
+  if (n == 0) return board.inCheck(side) ? MatedScore : StalemateScore;
+  Move* moves = list.entries;
+  int scores[MaxMoves];
+  for (int j = 0; j < n; ++j) scores[j] = orderingScore(moves[j], historyTable_);
+  const EvaluationBase base = evaluationBase(board);
+  const int towardsSide = side == White ? 1 : -1;
+  for (int i = n - 1; i >= 0; --i) {
+    if (i >= n - SelectedMoves && i > 0) {
+      int best = i;
+      for (int j = i - 1; j >= 0; --j)
+        if (scores[j] > scores[best]) best = j;
+      if (best != i) {
+        std::swap(moves[i], moves[best]);
+        std::swap(scores[i], scores[best]);
+      }
+    }
+    const Move m = moves[i];
+    board.makeMove(m);
+    if (board.inCheck(side)) {
+      board.unmakeMove(m);
+      --list.count;
+      continue;
+    }
+    ++nodeCount_;  // the leaf
+    const int score = towardsSide * evaluateAfter(base, m);
+    board.unmakeMove(m);
+    if (score > alpha) alpha = score;
+    if (alpha >= beta) {
+      addHistory(m, 1);
       return beta;
     }
   }
