@@ -352,9 +352,9 @@ TEST_F(GameFiles, ForeignTagLinesKeepTheDefaults) {
   const std::string longName(150, 'n');
   const struct {
     std::string white, whiteType, black, blackType;
-    const char* whiteName;
+    std::string whiteName;
     int whiteHuman;
-    const char* blackName;
+    std::string blackName;
     int blackHuman;
   } cases[] = {
       {"[White \"Ann\"]", "[WhiteType \"program\"]", "[Black \"Bob\"]", "[BlackType \"human\"]",
@@ -368,7 +368,7 @@ TEST_F(GameFiles, ForeignTagLinesKeepTheDefaults) {
       {"[white \"Ann\"]", "[WhiteType\"program\"]", "[Black  \"Bob\"]", "BlackType \"human\"",
        "Player", 1, "Computer", 0},
       {"[White \"" + longName + "\"]", "[WhiteType \"program\"]", "[Black \"" + longName, "",
-       std::string(99, 'n').c_str(), 0, std::string(99, 'n').c_str(), 0},
+       std::string(99, 'n'), 0, std::string(99, 'n'), 0},
       // A line far longer than any tag is read whole, so the next tag keeps its place.
       {"[White \"Ann\"]" + std::string(5000, 'x'), "[WhiteType \"program\"]", "[Black \"Bob\"]",
        std::string(5000, '['), "Ann", 0, "Bob", 0},
