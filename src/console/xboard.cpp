@@ -29,7 +29,7 @@ struct ClockBookkeeping {
 };
 ClockBookkeeping clockState;
 
-// Formats one report line as the interface's debug log shows it.
+// One printf-formatted report line of the clock rule (short: a label and a number).
 template <typename... Args>
 void report(Game& game, const char* format, Args... args) {
   char text[64];
