@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/types.h"
 #include "engine/book.h"
+#include "engine/evaluate.h"
 
 namespace corvane {
 
@@ -53,8 +54,10 @@ class Engine {
   std::int32_t historyAt(int fromTo) const { return historyTable_[fromTo & (HistorySize - 1)]; }
 
  private:
-  int search(int side, int depth, int alpha, int beta);
-  int searchFrontier(int side, int alpha, int beta);
+  int search(int side, int depth, int alpha, int beta, const EvaluationBase& base);
+  int searchFrontier(int side, int alpha, int beta, const EvaluationBase& base);
+  static bool mayExposeKing(Move m, bool inCheck, int kingSquare);
+  int kingSquareOf(int side) const;
   void clearHistory();
   void addHistory(Move m, int depth);
   // The legal move of the position that matches the book's word, or 0.

@@ -156,15 +156,27 @@ FileMasks filesOf(std::uint64_t pawns) {
   return {any, several};
 }
 
+// Bits set in x; the builtin is a library call unless the target has the instruction.
+constexpr int countBits(std::uint64_t x) {
+#ifdef __POPCNT__
+  return std::popcount(x);
+#else
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
 // Doubled, isolated and passed terms of one colour's pawns against the other's.
 int pawnTerms(std::uint64_t own, std::uint64_t opp, const int* pawnValue) {
   const FileMasks mine = filesOf(own);
   const unsigned theirs = filesOf(opp).any;
   const unsigned isolated = mine.any & ~((mine.any << 1) | (mine.any >> 1));
   const unsigned passed = mine.any & ~(theirs | (theirs << 1) | (theirs >> 1));
-  int score = -DoubledPawnPenalty * std::popcount(onFiles(own, mine.several));
-  score -= IsolatedOpposedPawnPenalty * std::popcount(onFiles(own, isolated & theirs));
-  score -= IsolatedPawnPenalty * std::popcount(onFiles(own, isolated & ~theirs));
+  int score = -DoubledPawnPenalty * countBits(onFiles(own, mine.several));
+  score -= IsolatedOpposedPawnPenalty * countBits(onFiles(own, isolated & theirs));
+  score -= IsolatedPawnPenalty * countBits(onFiles(own, isolated & ~theirs));
   for (std::uint64_t p = onFiles(own, passed); p != 0; p &= p - 1)
     score += PassedPawnFactor * pawnValue[squareOfBit(std::countr_zero(p))];
   return score;
@@ -222,42 +234,41 @@ int evaluate(const Board& board, int side) {
   // Every term of one colour has its exact negative for the other, so the score
   // is computed from white's side and turned for black.
   const EvaluationBase base = evaluationBase(board);
-  const int score = base.squareValues + base.pawnStructure;
-  return side == Black ? -score : score;
+  return side == Black ? -base.total() : base.total();
 }
 
-int evaluateAfter(const EvaluationBase& base, Move m) {
+EvaluationBase afterMove(const EvaluationBase& base, Move m) {
   const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
   const int o = 1 - c;
   const int from = m.from();
   const int to = m.to();
   const int type = m.moverType();
   const int(*own)[128] = pieceSquare[c];
-  const int(*opp)[128] = pieceSquare[o];
-  int gain;  // for the mover
+  EvaluationBase next = base;
+  int gain;  // square values gained by the mover's colour
   if (m.isCastle()) {
     const int home = c == WhiteIndex ? sq::e1 : sq::e8;
     const int rookFrom = home + (m.isCastleKingside() ? 3 : -4);
     const int rookTo = home + (m.isCastleKingside() ? 1 : -1);
     const int kingTo = home + (m.isCastleKingside() ? 2 : -2);
     gain = own[King][kingTo] - own[King][home] + own[Rook][rookTo] - own[Rook][rookFrom];
-    const int values = base.squareValues + (c == WhiteIndex ? gain : -gain);
-    return values + base.pawnStructure;
+    next.squareValues += c == WhiteIndex ? gain : -gain;
+    return next;
   }
   const int placed = m.isPromotion() ? m.promotionPiece() : type;
   gain = own[placed][to] - own[type][from];
   const int captured = m.captured();
   const int victimSquare = m.isEnPassant() ? (c == WhiteIndex ? to - 16 : to + 16) : to;
-  if (captured != 0) gain += opp[captured][victimSquare];
-  const int values = base.squareValues + (c == WhiteIndex ? gain : -gain);
-  if (type != Pawn && captured != Pawn) return values + base.pawnStructure;
-  std::uint64_t pawns[2] = {base.pawns[0], base.pawns[1]};
+  if (captured != 0) gain += pieceSquare[o][captured][victimSquare];
+  next.squareValues += c == WhiteIndex ? gain : -gain;
+  if (type != Pawn && captured != Pawn) return next;
   if (type == Pawn) {
-    pawns[c] &= ~(std::uint64_t{1} << bitOf(from));
-    if (!m.isPromotion()) pawns[c] |= std::uint64_t{1} << bitOf(to);
+    next.pawns[c] &= ~(std::uint64_t{1} << bitOf(from));
+    if (!m.isPromotion()) next.pawns[c] |= std::uint64_t{1} << bitOf(to);
   }
-  if (captured == Pawn) pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
-  return values + pawnStructure(pawns[WhiteIndex], pawns[BlackIndex]);
+  if (captured == Pawn) next.pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
+  next.pawnStructure = pawnStructure(next.pawns[WhiteIndex], next.pawns[BlackIndex]);
+  return next;
 }
 
 }  // namespace corvane

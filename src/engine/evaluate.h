@@ -24,19 +24,22 @@ void prepareEvaluation(const Board& board);
 // else: white); positive is good for side. Reads the piece table only.
 int evaluate(const Board& board, int side);
 
-// A node's evaluation in parts, so that each of its children can be scored from
-// the move alone instead of walking the piece table again. Exactly equal to
+// A node's evaluation in parts, carried down the search and updated from each
+// move instead of walking the piece table at every leaf. Exactly equal to
 // evaluate: every term is a sum over pieces or a function of the pawn sets.
 struct EvaluationBase {
   int squareValues = 0;             // white's view: the square tables summed over all pieces
   int pawnStructure = 0;            // white's view: doubled, isolated and passed terms
   std::uint64_t pawns[2] = {0, 0};  // pawn sets, bit 8 * rank + file; [0] white, [1] black
+
+  // evaluate(board, White) of the position.
+  int total() const { return squareValues + pawnStructure; }
 };
 
 EvaluationBase evaluationBase(const Board& board);
 
-// evaluate(board, White) of the position that making m (a move generated in the
-// position of base) leads to.
-int evaluateAfter(const EvaluationBase& base, Move m);
+// The parts for the position that making m (a move generated in the position of
+// base) leads to.
+EvaluationBase afterMove(const EvaluationBase& base, Move m);
 
 }  // namespace corvane

@@ -51,6 +51,21 @@ void selectBest(Move* moves, int i, const std::int32_t* history) {
   }
 }
 
+// Whether two squares share a rank, file or diagonal, by their 0x88 difference
+// (unique per direction and distance).
+constexpr int LineOffset = 119;
+struct LineTable {
+  bool through[2 * LineOffset + 1] = {};
+  constexpr LineTable() {
+    for (int d : {1, 15, 16, 17})
+      for (int k = 1; k < 8; ++k) {
+        through[LineOffset + d * k] = true;
+        through[LineOffset - d * k] = true;
+      }
+  }
+};
+constexpr LineTable Lines{};
+
 int elapsedMs(std::chrono::steady_clock::time_point start,
               std::chrono::steady_clock::time_point end) {
   return static_cast<int>(
@@ -114,36 +129,50 @@ Move Engine::chooseMove(int side) {
     }
   }
   const auto start = Clock::now();
-  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow);
+  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluationBase(*board_));
   timeUsed_ = elapsedMs(start, Clock::now());
   return bestMove_;
 }
 
 int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
-  return search(side, depth < 0 ? 0 : depth > MaxDepth ? MaxDepth : depth, alpha, beta);
+  return search(side,
+                depth < 0          ? 0
+                : depth > MaxDepth ? MaxDepth
+                                   : depth,
+                alpha, beta, evaluationBase(*board_));
 }
 
-int Engine::search(int side, int depth, int alpha, int beta) {
-  if (depth == 1 && maxDepth_ != 1) return searchFrontier(side, alpha, beta);
+// True when making m may have left the mover's king attacked. Otherwise it
+// cannot have: the king was not in check, did not move, and the piece that left
+// `from` stood on no line through the king, so no line to it was opened.
+bool Engine::mayExposeKing(Move m, bool inCheck, int kingSquare) {
+  return inCheck || m.moverType() == King || m.isEnPassant() ||
+         Lines.through[kingSquare - m.from() + LineOffset];
+}
+
+int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
+  if (depth == 1) return searchFrontier(side, alpha, beta, base);
   ++nodeCount_;
-  if (depth == 0) return evaluate(*board_, side);
+  if (depth == 0) return side == Black ? -base.total() : base.total();
   Board& board = *board_;
   MoveList& list = MoveListsByDepth[depth];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
-  if (n == 0) return board.inCheck(side) ? MatedScore : StalemateScore;
+  const bool inCheck = board.inCheck(side) != 0;
+  if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int other = opponentOf(side);
+  const int king = kingSquareOf(side);
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) selectBest(list.entries, i, historyTable_);
     const Move m = list.entries[i];
     board.makeMove(m);
-    if (board.inCheck(side)) {
+    if (mayExposeKing(m, inCheck, king) && board.inCheck(side)) {
       board.unmakeMove(m);
       --list.count;
       continue;
     }
-    const int score = -search(other, depth - 1, -beta, -alpha);
+    const int score = -search(other, depth - 1, -beta, -alpha, afterMove(base, m));
     board.unmakeMove(m);
     if (score > alpha) {
       alpha = score;
@@ -155,25 +184,26 @@ int Engine::search(int side, int depth, int alpha, int beta) {
     }
   }
   if (list.count > 0) return alpha;
-  return board.inCheck(side) ? MatedScore : StalemateScore;
+  return inCheck ? MatedScore : StalemateScore;
 }
 
-// The same node as search at remaining depth 1 (not the root), with its leaves
-// scored from the move and the node's evaluation parts. No child can change the
-// history, so the ordering scores are taken once.
-int Engine::searchFrontier(int side, int alpha, int beta) {
+// The same node as search at remaining depth 1, with its leaves scored from the
+// move and the node's evaluation parts. No leaf can change the history, so the
+// ordering scores are taken once.
+int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& base) {
   ++nodeCount_;
   Board& board = *board_;
   MoveList& list = MoveListsByDepth[1];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
-  if (n == 0) return board.inCheck(side) ? MatedScore : StalemateScore;
+  const bool inCheck = board.inCheck(side) != 0;
+  if (n == 0) return inCheck ? MatedScore : StalemateScore;
   Move* moves = list.entries;
   int scores[MaxMoves];
   for (int j = 0; j < n; ++j) scores[j] = orderingScore(moves[j], historyTable_);
-  const EvaluationBase base = evaluationBase(board);
-  const int towardsSide = side == White ? 1 : -1;
+  const int king = kingSquareOf(side);
+  const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
       int best = i;
@@ -186,22 +216,30 @@ int Engine::searchFrontier(int side, int alpha, int beta) {
     }
     const Move m = moves[i];
     board.makeMove(m);
-    if (board.inCheck(side)) {
+    if (mayExposeKing(m, inCheck, king) && board.inCheck(side)) {
       board.unmakeMove(m);
       --list.count;
       continue;
     }
     ++nodeCount_;  // the leaf
-    const int score = towardsSide * evaluateAfter(base, m);
+    const int leaf = afterMove(base, m).total();
+    const int score = side == Black ? -leaf : leaf;
     board.unmakeMove(m);
-    if (score > alpha) alpha = score;
+    if (score > alpha) {
+      alpha = score;
+      if (root) bestMove_ = m;
+    }
     if (alpha >= beta) {
       addHistory(m, 1);
       return beta;
     }
   }
   if (list.count > 0) return alpha;
-  return board.inCheck(side) ? MatedScore : StalemateScore;
+  return inCheck ? MatedScore : StalemateScore;
+}
+
+int Engine::kingSquareOf(int side) const {
+  return board_->pieces[side == Black ? board_->blackKing : board_->whiteKing].square;
 }
 
 }  // namespace corvane
