@@ -79,11 +79,14 @@ void writeMoveSection(const Game& game, std::ostream& file) {
 }
 
 // The value of a tag line "[Name "value"...", or false when the line is no such
-// tag or its value is empty. A value without its closing quote runs to the line end.
-bool tagValue(const std::string& line, const std::string& tag, std::string& value) {
+// tag or its value is empty. The value ends at the next double quote, or with
+// toLastQuote at the line's last one; without a closing quote it runs to the line end.
+bool tagValue(const std::string& line, const std::string& tag, std::string& value,
+              bool toLastQuote = false) {
   const std::string head = "[" + tag + " \"";
   if (line.compare(0, head.size(), head) != 0) return false;
-  const std::size_t end = line.find('"', head.size());
+  std::size_t end = toLastQuote ? line.rfind('"') : line.find('"', head.size());
+  if (end < head.size()) end = std::string::npos;
   value =
       line.substr(head.size(), end == std::string::npos ? std::string::npos : end - head.size());
   return !value.empty();
@@ -233,7 +236,8 @@ void loadGame(Game& game, int argc, const std::string& fileName) {
   std::string value;
   const bool setUp = tagValue(readLine(file), "SetUp", value) && isNonZeroNumber(value);
   if (setUp) {
-    if (!tagValue(readLine(file), "FEN", value)) value.clear();
+    // A set-up text may hold quotes of its own (an EPD id), which the writer keeps.
+    if (!tagValue(readLine(file), "FEN", value, true)) value.clear();
     if (setBoard(game, 1, {value}, false) != 0) {
       abandonLoad(game, "Load Error: Cannot set start position. Resetting.");
       return;

@@ -201,6 +201,8 @@ TEST_F(GameFiles, SavedGamesLoadBackMoveForMove) {
       // "D" as the set-up text stands for the start position.
       {"D", {"d2d4"}},
       {"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", {"e7d8q", "h8h7", "d8d3"}},
+      // A set-up text with quotes of its own is kept whole.
+      {"4k3/8/8/8/8/8/8/4K2R w K - bm O-O; id \"test 1\"", {"e1g1"}},
       // Many lines, move numbers of three digits.
       {nullptr, knightShuffle(230)},
   };
