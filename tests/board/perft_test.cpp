@@ -1,0 +1,159 @@
+#include "board/perft.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "board/board.h"
+
+namespace corvane {
+namespace {
+
+#if defined(CORVANE_SANITIZED) || defined(CORVANE_BOARD_CHECKS)
+constexpr std::uint64_t NodeBudget = 5'000'000;
+#else
+constexpr std::uint64_t NodeBudget = 20'000'000;
+#endif
+
+struct PerftCase {
+  const char* fen;
+  std::vector<std::uint64_t> counts;  // depth 1, 2, ...
+};
+
+const std::vector<PerftCase>& perftCases() {
+  static const std::vector<PerftCase> cases = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       {20, 400, 8902, 197281, 4865609, 119060324}},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+       {48, 2039, 97862, 4085603, 193690690}},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {14, 191, 2812, 43238, 674624, 11030083}},
+      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+       {6, 264, 9467, 422333, 15833292}},
+      {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+       {44, 1486, 62379, 2103487, 89941194}},
+      {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+       {46, 2079, 89890, 3894594, 164075551}},
+  };
+  return cases;
+}
+
+TEST(Perft, PublishedCountsWithinBudget) {
+  for (const PerftCase& c : perftCases()) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(c.fen), FenOk) << c.fen;
+    const std::string before = board.toFen();
+    for (std::size_t d = 0; d < c.counts.size() && c.counts[d] <= NodeBudget; ++d) {
+      EXPECT_EQ(perft(board, board.sideToMove, static_cast<int>(d + 1)), c.counts[d])
+          << c.fen << " depth " << d + 1;
+    }
+    EXPECT_EQ(board.toFen(), before);
+    EXPECT_EQ(board.consistencyError(), "");
+  }
+}
+
+TEST(Perft, DivideSumsToTotalInGenerationOrder) {
+  Board board;
+  ASSERT_EQ(board.setFromFen(perftCases()[1].fen), FenOk);
+  MoveList legal;
+  board.legalMoves(White, legal);
+  const auto roots = perftDivide(board, White, 2);
+  ASSERT_EQ(roots.size(), 48u);
+  std::uint64_t sum = 0;
+  for (const PerftRootMove& r : roots) sum += r.nodes;
+  EXPECT_EQ(sum, 2039u);
+  for (int i = 0; i < legal.count; ++i) EXPECT_EQ(roots[i].move, legal[i]);
+  EXPECT_EQ(perftMoveText(roots[0].move), "d5d6");
+}
+
+TEST(Perft, MoveText) {
+  Board board;
+  ASSERT_EQ(board.setFromFen("1r2k3/P7/8/8/8/8/8/4K3 w - -"), FenOk);
+  MoveList legal;
+  board.legalMoves(White, legal);
+  std::vector<std::string> texts;
+  for (Move m : legal) texts.push_back(perftMoveText(m));
+  const std::vector<std::string> prefix = {"a7a8q", "a7a8n", "a7a8b", "a7a8r",
+                                           "a7b8q", "a7b8n", "a7b8b", "a7b8r"};
+  ASSERT_GE(texts.size(), prefix.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 8), prefix);
+}
+
+// Everything a made-and-unmade move must give back. The table may differ only in
+// where the restored captured piece sits.
+struct Snapshot {
+  std::uint8_t codes[128];
+  PieceEntry pieces[PieceSlots];
+  int castling, side, nonPawn, blackPlies, ep, undoTop, whiteKingSquare, blackKingSquare;
+
+  explicit Snapshot(const Board& b)
+      : castling(b.castlingRights),
+        side(b.sideToMove),
+        nonPawn(b.nonPawnPlies),
+        blackPlies(b.blackPlies),
+        ep(b.epSquare),
+        undoTop(b.undoTop),
+        whiteKingSquare(b.pieces[b.whiteKing].square),
+        blackKingSquare(b.pieces[b.blackKing].square) {
+    for (int s = 0; s < 128; ++s) codes[s] = static_cast<std::uint8_t>(b.codeAt(s));
+    for (int e = 0; e < PieceSlots; ++e) pieces[e] = b.pieces[e];
+  }
+};
+
+void expectRestored(const Snapshot& before, const Board& after, Move m, const char* fen) {
+  const Snapshot now(after);
+  SCOPED_TRACE(std::string(fen) + " move " + perftMoveText(m));
+  for (int s = 0; s < 128; ++s) ASSERT_EQ(now.codes[s], before.codes[s]) << "square " << s;
+  EXPECT_EQ(now.castling, before.castling);
+  EXPECT_EQ(now.side, before.side);
+  EXPECT_EQ(now.nonPawn, before.nonPawn);
+  EXPECT_EQ(now.blackPlies, before.blackPlies);
+  EXPECT_EQ(now.ep, before.ep);
+  EXPECT_EQ(now.undoTop, before.undoTop);
+  EXPECT_EQ(now.whiteKingSquare, before.whiteKingSquare);
+  EXPECT_EQ(now.blackKingSquare, before.blackKingSquare);
+  const int capturedSquare =
+      m.isEnPassant() ? (m.isBlackMover() ? m.to() + 16 : m.to() - 16) : m.to();
+  for (int e = 0; e < PieceSlots; ++e) {
+    const PieceEntry& was = before.pieces[e];
+    const PieceEntry& is = now.pieces[e];
+    if (was.code == is.code && (was.code == 0 || was.square == is.square)) continue;
+    ASSERT_NE(m.captured(), 0) << "entry " << e << " changed without a capture";
+    const bool vacated = is.code == 0 && was.square == capturedSquare;
+    const bool refilled = was.code == 0 && is.square == capturedSquare;
+    EXPECT_TRUE(vacated || refilled) << "entry " << e << " " << was.code << "@" << was.square
+                                     << " -> " << is.code << "@" << is.square;
+  }
+  EXPECT_EQ(after.consistencyError(), "");
+}
+
+// Every move of every position, and of every position one ply further.
+TEST(MakeUnmake, RoundTripRestoresEverything) {
+  for (const PerftCase& c : perftCases()) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(c.fen), FenOk);
+    const int side = board.sideToMove;
+    MoveList moves;
+    board.generate(side, moves);
+    for (Move m : moves) {
+      const Snapshot before(board);
+      board.makeMove(m);
+      board.unmakeMove(m);
+      expectRestored(before, board, m, c.fen);
+
+      board.makeMove(m);
+      MoveList replies;
+      board.generate(opponentOf(side), replies);
+      for (Move r : replies) {
+        const Snapshot inner(board);
+        board.makeMove(r);
+        board.unmakeMove(r);
+        expectRestored(inner, board, r, c.fen);
+      }
+      board.unmakeMove(m);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane
