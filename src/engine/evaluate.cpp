@@ -147,13 +147,15 @@ struct FileMasks {
 };
 
 FileMasks filesOf(std::uint64_t pawns) {
-  unsigned any = 0, several = 0;
-  for (int rank = 0; rank < 8; ++rank) {
-    const unsigned row = static_cast<unsigned>(pawns >> (8 * rank)) & 0xFF;
-    several |= any & row;
-    any |= row;
-  }
-  return {any, several};
+  // Fold the eight ranks onto one in three halvings; a file holds several pawns
+  // when two halves meet on it at any step.
+  std::uint64_t any = (pawns | pawns >> 32) & 0xFFFFFFFFULL;
+  std::uint64_t several = (pawns & pawns >> 32) & 0xFFFFFFFFULL;
+  several = (several | several >> 16 | (any & any >> 16)) & 0xFFFF;
+  any = (any | any >> 16) & 0xFFFF;
+  several = (several | several >> 8 | (any & any >> 8)) & 0xFF;
+  any = (any | any >> 8) & 0xFF;
+  return {static_cast<unsigned>(any), static_cast<unsigned>(several)};
 }
 
 // Bits set in x; the builtin is a library call unless the target has the instruction.
@@ -169,9 +171,7 @@ constexpr int countBits(std::uint64_t x) {
 }
 
 // Doubled, isolated and passed terms of one colour's pawns against the other's.
-int pawnTerms(std::uint64_t own, std::uint64_t opp, const int* pawnValue) {
-  const FileMasks mine = filesOf(own);
-  const unsigned theirs = filesOf(opp).any;
+int pawnTerms(std::uint64_t own, FileMasks mine, unsigned theirs, const int* pawnValue) {
   const unsigned isolated = mine.any & ~((mine.any << 1) | (mine.any >> 1));
   const unsigned passed = mine.any & ~(theirs | (theirs << 1) | (theirs >> 1));
   int score = -DoubledPawnPenalty * countBits(onFiles(own, mine.several));
@@ -184,8 +184,10 @@ int pawnTerms(std::uint64_t own, std::uint64_t opp, const int* pawnValue) {
 
 // White's view of the pawn terms of both colours.
 int pawnStructure(std::uint64_t white, std::uint64_t black) {
-  return pawnTerms(white, black, pieceSquare[WhiteIndex][Pawn]) -
-         pawnTerms(black, white, pieceSquare[BlackIndex][Pawn]);
+  const FileMasks w = filesOf(white);
+  const FileMasks b = filesOf(black);
+  return pawnTerms(white, w, b.any, pieceSquare[WhiteIndex][Pawn]) -
+         pawnTerms(black, b, w.any, pieceSquare[BlackIndex][Pawn]);
 }
 
 }  // namespace

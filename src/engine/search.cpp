@@ -51,16 +51,17 @@ void selectBest(Move* moves, int i, const std::int32_t* history) {
   }
 }
 
-// Whether two squares share a rank, file or diagonal, by their 0x88 difference
-// (unique per direction and distance).
+// The step from one square towards another on the same rank, file or diagonal,
+// by their 0x88 difference (unique per direction and distance); 0 when they
+// share no line.
 constexpr int LineOffset = 119;
 struct LineTable {
-  bool through[2 * LineOffset + 1] = {};
+  int step[2 * LineOffset + 1] = {};
   constexpr LineTable() {
     for (int d : {1, 15, 16, 17})
       for (int k = 1; k < 8; ++k) {
-        through[LineOffset + d * k] = true;
-        through[LineOffset - d * k] = true;
+        step[LineOffset + d * k] = d;
+        step[LineOffset - d * k] = -d;
       }
   }
 };
@@ -142,12 +143,29 @@ int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
                 alpha, beta, evaluationBase(*board_));
 }
 
-// True when making m may have left the mover's king attacked. Otherwise it
-// cannot have: the king was not in check, did not move, and the piece that left
-// `from` stood on no line through the king, so no line to it was opened.
-bool Engine::mayExposeKing(Move m, bool inCheck, int kingSquare) {
-  return inCheck || m.moverType() == King || m.isEnPassant() ||
-         Lines.through[kingSquare - m.from() + LineOffset];
+// False only when making m (already made) cannot have left the mover's king
+// attacked: the king was not in check, did not move, and the square the piece
+// left opened no line to it - it shares none with the king, another piece
+// stands between them, or the first piece beyond it (or the edge) is no enemy
+// slider of that line. A move only adds blockers elsewhere.
+bool Engine::mayExposeKing(Move m, bool inCheck, int kingSquare) const {
+  if (inCheck || m.moverType() == King || m.isEnPassant()) return true;
+  const int from = m.from();
+  const int step = Lines.step[from - kingSquare + LineOffset];
+  if (step == 0) return false;
+  const Board& board = *board_;
+  int s = kingSquare + step;
+  for (; s != from; s += step)
+    if (!board.isEmpty(s)) return false;
+  for (s += step; onBoard(s); s += step) {
+    if (board.isEmpty(s)) continue;
+    const int code = board.codeAt(s);
+    if (pieceColour(code) == m.moverColour()) return false;
+    const int type = pieceType(code);
+    const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
+    return type == Queen || type == (diagonal ? Bishop : Rook);
+  }
+  return false;
 }
 
 int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
@@ -206,9 +224,12 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
+      // The highest score first (a loop the compiler vectorises), then its
+      // highest position.
+      int top = scores[0];
+      for (int j = 1; j <= i; ++j) top = scores[j] > top ? scores[j] : top;
       int best = i;
-      for (int j = i - 1; j >= 0; --j)
-        if (scores[j] > scores[best]) best = j;
+      while (scores[best] != top) --best;
       if (best != i) {
         std::swap(moves[i], moves[best]);
         std::swap(scores[i], scores[best]);
