@@ -118,18 +118,14 @@ bool isNonZeroNumber(const std::string& text) {
 // characters of it; false at the end of the file.
 bool readWord(std::istream& file, std::string& word) {
   word.clear();
-  std::istream::sentry ok(file);  // skips leading white space
-  if (!ok) return false;
-  std::streambuf* buffer = file.rdbuf();
-  for (;;) {
-    const int c = buffer->sgetc();
-    if (c == std::char_traits<char>::eof()) {
-      file.setstate(std::ios::eofbit);
-      break;
-    }
-    if (std::isspace(static_cast<unsigned char>(c))) break;
+  // peek() and get() turn a read error into a failed stream, never an exception.
+  constexpr int End = std::char_traits<char>::eof();
+  const auto isSpace = [](int c) { return std::isspace(c) != 0; };
+  int c;
+  while ((c = file.peek()) != End && isSpace(c)) file.get();
+  while ((c = file.peek()) != End && !isSpace(c)) {
+    file.get();
     if (word.size() < MaxWordLength) word.push_back(static_cast<char>(c));
-    buffer->sbumpc();
   }
   return !word.empty();
 }

@@ -39,27 +39,19 @@ LineRead readBoundedLine(std::istream& in, std::string& line, std::size_t limit)
   line.clear();
   bool readAny = false;
   bool tooLong = false;
-  std::istream::sentry ok(in, true);
-  if (!ok) return LineRead::End;
-  std::streambuf* buffer = in.rdbuf();
-  for (;;) {
-    const int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-      in.setstate(std::ios::eofbit);
-      break;
-    }
+  // get() rather than the stream buffer: a read error (such as a directory opened
+  // as a file) then fails the stream instead of throwing.
+  char c;
+  while (in.get(c)) {
     readAny = true;
     if (c == '\n') break;
     if (line.size() < limit) {
-      line.push_back(static_cast<char>(c));
+      line.push_back(c);
     } else {
       tooLong = true;
     }
   }
-  if (!readAny) {
-    in.setstate(std::ios::failbit);
-    return LineRead::End;
-  }
+  if (!readAny) return LineRead::End;
   return tooLong ? LineRead::TooLong : LineRead::Whole;
 }
 

@@ -259,6 +259,17 @@ TEST_F(GameFiles, CommandErrorsLeaveTheGameAlone) {
   saveGame(s.game, 1, "no-such-dir/game");
   EXPECT_EQ(s.take(), "Cannot open file 'no-such-dir/game.pgx' for output.\n");
 
+  // A directory opens for reading but yields no data and takes no writing.
+  fs::create_directory("dir.pgx");
+  testing::Session dir("y\n");
+  newGame(dir.game);
+  saveGame(dir.game, 1, "dir.pgx");
+  EXPECT_TRUE(dir.take().ends_with("Cannot open file 'dir.pgx' for output.\n"));
+  dir.game.xboardMode = 1;
+  dir.game.board.setSideToMove(NoGame);
+  loadGame(dir.game, 1, "dir.pgx");
+  EXPECT_EQ(dir.take(), "Game loading terminated prematurely. Resetting.\n");
+
   // Overwriting: "no" leaves the file as it was, "yes" replaces it.
   testing::Session no("maybe\nno\n");
   newGame(no.game);

@@ -243,6 +243,11 @@ TEST_F(PositionFiles, CommandErrors) {
   savePosition(s.game, 1, "no-such-dir/pos");
   EXPECT_EQ(s.take(), "Cannot open file 'no-such-dir/pos.fen' for output.\n");
   EXPECT_FALSE(fs::exists("no-such-dir"));
+
+  // A directory opens for reading but yields no data.
+  fs::create_directory("dir.fen");
+  loadPosition(s.game, 1, "dir.fen");
+  EXPECT_EQ(s.take(), "Set FAILED: Invalid FEN string! Resetting.\n");
 }
 
 TEST_F(PositionFiles, OverwriteIsAskedAndHonoured) {
