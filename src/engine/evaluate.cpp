@@ -239,14 +239,24 @@ int evaluate(const Board& board, int side) {
   return side == Black ? -base.total() : base.total();
 }
 
-EvaluationBase afterMove(const EvaluationBase& base, Move m) {
+namespace {
+
+// The parts after m; with WithPawnSets false the pawn sets of the result are
+// left as they were (only its total is wanted).
+template <bool WithPawnSets>
+EvaluationBase applyMove(const EvaluationBase& base, Move m) {
   const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
   const int o = 1 - c;
   const int from = m.from();
   const int to = m.to();
   const int type = m.moverType();
   const int(*own)[128] = pieceSquare[c];
-  EvaluationBase next = base;
+  EvaluationBase next;
+  next.pawnStructure = base.pawnStructure;
+  if constexpr (WithPawnSets) {
+    next.pawns[WhiteIndex] = base.pawns[WhiteIndex];
+    next.pawns[BlackIndex] = base.pawns[BlackIndex];
+  }
   int gain;  // square values gained by the mover's colour
   if (m.isCastle()) {
     const int home = c == WhiteIndex ? sq::e1 : sq::e8;
@@ -254,7 +264,7 @@ EvaluationBase afterMove(const EvaluationBase& base, Move m) {
     const int rookTo = home + (m.isCastleKingside() ? 1 : -1);
     const int kingTo = home + (m.isCastleKingside() ? 2 : -2);
     gain = own[King][kingTo] - own[King][home] + own[Rook][rookTo] - own[Rook][rookFrom];
-    next.squareValues += c == WhiteIndex ? gain : -gain;
+    next.squareValues = base.squareValues + (c == WhiteIndex ? gain : -gain);
     return next;
   }
   const int placed = m.isPromotion() ? m.promotionPiece() : type;
@@ -262,15 +272,26 @@ EvaluationBase afterMove(const EvaluationBase& base, Move m) {
   const int captured = m.captured();
   const int victimSquare = m.isEnPassant() ? (c == WhiteIndex ? to - 16 : to + 16) : to;
   if (captured != 0) gain += pieceSquare[o][captured][victimSquare];
-  next.squareValues += c == WhiteIndex ? gain : -gain;
+  next.squareValues = base.squareValues + (c == WhiteIndex ? gain : -gain);
   if (type != Pawn && captured != Pawn) return next;
+  std::uint64_t pawns[2] = {base.pawns[WhiteIndex], base.pawns[BlackIndex]};
   if (type == Pawn) {
-    next.pawns[c] &= ~(std::uint64_t{1} << bitOf(from));
-    if (!m.isPromotion()) next.pawns[c] |= std::uint64_t{1} << bitOf(to);
+    pawns[c] &= ~(std::uint64_t{1} << bitOf(from));
+    if (!m.isPromotion()) pawns[c] |= std::uint64_t{1} << bitOf(to);
   }
-  if (captured == Pawn) next.pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
-  next.pawnStructure = pawnStructure(next.pawns[WhiteIndex], next.pawns[BlackIndex]);
+  if (captured == Pawn) pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
+  next.pawnStructure = pawnStructure(pawns[WhiteIndex], pawns[BlackIndex]);
+  if constexpr (WithPawnSets) {
+    next.pawns[WhiteIndex] = pawns[WhiteIndex];
+    next.pawns[BlackIndex] = pawns[BlackIndex];
+  }
   return next;
 }
+
+}  // namespace
+
+EvaluationBase afterMove(const EvaluationBase& base, Move m) { return applyMove<true>(base, m); }
+
+int totalAfter(const EvaluationBase& base, Move m) { return applyMove<false>(base, m).total(); }
 
 }  // namespace corvane

@@ -41,5 +41,7 @@ EvaluationBase evaluationBase(const Board& board);
 // The parts for the position that making m (a move generated in the position of
 // base) leads to.
 EvaluationBase afterMove(const EvaluationBase& base, Move m);
+// afterMove(base, m).total(), for a leaf.
+int totalAfter(const EvaluationBase& base, Move m);
 
 }  // namespace corvane

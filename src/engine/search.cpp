@@ -243,7 +243,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
       continue;
     }
     ++nodeCount_;  // the leaf
-    const int leaf = afterMove(base, m).total();
+    const int leaf = totalAfter(base, m);
     const int score = side == Black ? -leaf : leaf;
     board.unmakeMove(m);
     if (score > alpha) {
