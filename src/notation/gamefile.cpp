@@ -123,7 +123,8 @@ bool readWord(std::istream& file, std::string& word) {
   const auto isSpace = [](int c) { return std::isspace(c) != 0; };
   int c;
   while ((c = file.peek()) != End && isSpace(c)) file.get();
-  while ((c = file.peek()) != End && !isSpace(c)) {
+  for (std::size_t scanned = 0;
+       scanned < MaxScannedLength && (c = file.peek()) != End && !isSpace(c); ++scanned) {
     file.get();
     if (word.size() < MaxWordLength) word.push_back(static_cast<char>(c));
   }

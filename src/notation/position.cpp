@@ -41,9 +41,11 @@ LineRead readBoundedLine(std::istream& in, std::string& line, std::size_t limit)
   bool tooLong = false;
   // get() rather than the stream buffer: a read error (such as a directory opened
   // as a file) then fails the stream instead of throwing.
-  char c;
-  while (in.get(c)) {
+  char c = '\0';
+  std::size_t scanned = 0;
+  while (scanned < MaxScannedLength && in.get(c)) {
     readAny = true;
+    ++scanned;
     if (c == '\n') break;
     if (line.size() < limit) {
       line.push_back(c);
@@ -52,6 +54,7 @@ LineRead readBoundedLine(std::istream& in, std::string& line, std::size_t limit)
     }
   }
   if (!readAny) return LineRead::End;
+  if (scanned == MaxScannedLength && c != '\n') tooLong = true;
   return tooLong ? LineRead::TooLong : LineRead::Whole;
 }
 

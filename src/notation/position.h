@@ -22,6 +22,10 @@ std::string withDefaultExtension(const std::string& name, const std::string& ext
 // an answer longer than 9 characters is no answer (asked again).
 bool confirmOverwrite(Game& game);
 
+// No line or word is read further than this (1 MiB), so that an endless one (a
+// device named as a file) cannot stall a reader; the rest counts as a new line.
+constexpr std::size_t MaxScannedLength = std::size_t{1} << 20;
+
 enum class LineRead { End, Whole, TooLong };
 // Reads one line without its line end, keeping at most limit characters; the
 // rest of a longer line is read and dropped (TooLong). End: nothing was left.

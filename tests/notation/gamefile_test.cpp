@@ -359,6 +359,17 @@ TEST_F(GameFiles, BadFilesFailWithAMessageAndANewGame) {
       "Load Error: Cannot interpret 'e4' as a move. Resetting.\nGame Setup\n"));
 }
 
+TEST_F(GameFiles, EndlessFileEndsTheLoad) {
+  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  fs::create_symlink("/dev/zero", "zero.pgx");
+  testing::Session s;
+  s.game.xboardMode = 1;
+  loadGame(s.game, 1, "zero.pgx");
+  const std::string out = s.take();
+  EXPECT_EQ(
+      out, "Load Error: Cannot interpret '" + std::string(399, '\0') + "' as a move. Resetting.\n");
+}
+
 // Tag lines are taken by position; one that does not match keeps the new game's
 // name or type, and the load goes on with the next line.
 TEST_F(GameFiles, ForeignTagLinesKeepTheDefaults) {
