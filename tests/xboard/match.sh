@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Plays a match of the engine against Fairy-Max behind a real XBoard under a
+# virtual X server, keeps every game (PGN) and XBoard's protocol log, and
+# prints a summary. Exits non-zero when any game was lost by an illegal move,
+# a crash, a protocol error or on time (a hung engine loses on time), when an
+# engine process ended badly, or when the match did not finish.
+#
+# Usage: match.sh [--engine PATH] [--games N] [--tc MINUTES] [--inc SECONDS]
+#                 [--out DIR] [--opponent PATH] [--guard SECONDS]
+# Needs Debian's xboard, fairymax and xvfb (xvfb-run), and a C compiler for the relay.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+engine="$here/../../build/corvane"
+games=20
+tc=2
+inc=1
+out=""
+opponent="$(command -v fairymax || echo /usr/games/fairymax)"
+guard=""
+
+while (($#)); do
+  case "$1" in
+    --engine) engine="$2"; shift 2 ;;
+    --games) games="$2"; shift 2 ;;
+    --tc) tc="$2"; shift 2 ;;
+    --inc) inc="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --opponent) opponent="$2"; shift 2 ;;
+    --guard) guard="$2"; shift 2 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    *) echo "match.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+xboard="$(command -v xboard || echo /usr/games/xboard)"
+for tool in "$xboard" "$opponent" "$(command -v xvfb-run || true)" "$(command -v cc || true)"; do
+  if [[ -z $tool || ! -x $tool ]]; then
+    echo "match.sh: missing tool (${tool:-xvfb-run or cc}); install xboard fairymax xvfb" >&2
+    exit 2
+  fi
+done
+engine="$(realpath "$engine")"
+[[ -x $engine ]] || { echo "match.sh: no engine at $engine" >&2; exit 2; }
+[[ -n $out ]] || out="$(mktemp -d /tmp/corvane-match.XXXXXX)"
+mkdir -p "$out"
+out="$(realpath "$out")"
+# Each game takes at most both clocks plus an increment per move; allow generously.
+[[ -n $guard ]] || guard=$((games * (tc * 120 + inc * 400 + 60) + 120))
+
+pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt"
+stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt"
+rm -f "$pgn" "$debug" "$status" "$stderr_log" "$console"
+cc -std=c11 -O2 -o "$out/relay" "$here/relay.c"
+mkdir -p "$out/engine-dir" "$out/opponent-dir"
+
+echo "match: $games games, $(basename "$engine") against $(basename "$opponent"), ${tc} min + ${inc} s, in $out"
+start=$(date +%s)
+# XBoard prints the final score but does not always exit afterwards, so the
+# script ends it (its own process group: XBoard, the X server, the engines).
+setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
+  -fcp "$out/relay $status $stderr_log $engine" -fd "$out/engine-dir" \
+  -scp "$opponent" -sd "$out/opponent-dir" -secondComputerString "" -xreuse2 \
+  -tc "$tc" -inc "$inc" -autoCallFlag true -testLegality true \
+  -saveGameFile "$pgn" -debugMode true -nameOfDebugFile "$debug" \
+  </dev/null >"$console" 2>&1 &
+group=$!
+finished=0
+while kill -0 "$group" 2>/dev/null; do
+  if grep -q 'final score' "$console"; then finished=1; sleep 3; break; fi
+  (($(date +%s) - start < guard)) || break
+  sleep 2
+done
+grep -q 'final score' "$console" && finished=1
+kill -TERM -- "-$group" 2>/dev/null || true
+sleep 1
+kill -KILL -- "-$group" 2>/dev/null || true
+wait "$group" 2>/dev/null || true
+elapsed=$(($(date +%s) - start))
+
+# --- summary ---------------------------------------------------------------
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+[[ -f $pgn ]] || : >"$pgn"
+# One line per game: white|black|result|termination comment.
+awk '
+  /^\[White "/ { w = $0; sub(/^\[White "/, "", w); sub(/"\]$/, "", w) }
+  /^\[Black "/ { b = $0; sub(/^\[Black "/, "", b); sub(/"\]$/, "", b) }
+  /^\[Result "/ { r = $0; sub(/^\[Result "/, "", r); sub(/"\]$/, "", r); inmoves = 1; why = ""; next }
+  inmoves && /\{/ { s = $0; while (match(s, /\{[^}]*\}/)) { why = substr(s, RSTART + 1, RLENGTH - 2); s = substr(s, RSTART + RLENGTH) } }
+  inmoves && /(1-0|0-1|1\/2-1\/2|\*)[[:space:]]*$/ { print w "|" b "|" r "|" why; inmoves = 0 }
+' "$pgn" >"$out/games.txt"
+
+played=$(wc -l <"$out/games.txt")
+ours_won=0 ours_lost=0 drawn=0 unfinished=0 illegal=0 on_time=0 bad_claim=0 game=0
+while IFS='|' read -r white black result why; do
+  game=$((game + 1))
+  if [[ $white == Corvane* ]]; then ours=white; elif [[ $black == Corvane* ]]; then ours=black; else ours=none; fi
+  case "$result" in
+    1-0) [[ $ours == white ]] && ours_won=$((ours_won + 1)) || ours_lost=$((ours_lost + 1)) ;;
+    0-1) [[ $ours == black ]] && ours_won=$((ours_won + 1)) || ours_lost=$((ours_lost + 1)) ;;
+    1/2-1/2) drawn=$((drawn + 1)) ;;
+    *) unfinished=$((unfinished + 1)); fail "game $game ($white - $black) has no result: {$why}" ;;
+  esac
+  lost=0
+  { [[ $result == 1-0 && $ours == black ]] || [[ $result == 0-1 && $ours == white ]]; } && lost=1
+  if ((lost)); then
+    shopt -s nocasematch
+    if [[ $why == *illegal* ]]; then illegal=$((illegal + 1)); fail "game $game lost by an illegal move: {$why}"
+    elif [[ $why == *time* ]]; then on_time=$((on_time + 1)); fail "game $game lost on time (hung or slow engine): {$why}"
+    elif [[ $why == *claim* || $why == *disconnect* || $why == *crash* || $why == *xboard* ]]; then
+      bad_claim=$((bad_claim + 1)); fail "game $game lost by a protocol error: {$why}"
+    fi
+    shopt -u nocasematch
+  fi
+done <"$out/games.txt"
+((finished)) || fail "the match did not finish within ${guard}s"
+((played == games)) || fail "$played of $games games were played in ${elapsed}s"
+
+# How each engine process ended: status 1 (after quit) or the interface's SIGTERM are fine.
+crashes=0 processes=0
+if [[ -f $status ]]; then
+  while read -r pid how value _after signals; do
+    processes=$((processes + 1))
+    if [[ $how == exit && $value == 1 ]]; then continue; fi
+    if [[ $how == signal && ($value == 15 || $value == 9) && $signals == *TERM* ]]; then continue; fi
+    crashes=$((crashes + 1)); fail "engine process $pid ended by $how $value (signals passed on: $signals)"
+  done <"$status"
+fi
+((processes >= played)) || fail "only $processes engine exits recorded for $played games"
+if [[ -s $stderr_log ]]; then fail "the engine wrote to standard error:"; head -20 "$stderr_log"; fi
+
+# Every line the engine sent must be one the protocol expects from it.
+grep -E '^[0-9]+ <first : ' "$debug" 2>/dev/null | sed -E 's/^[0-9]+ <first : //' |
+  grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|Board set OK\.|)$' \
+  >"$out/unexpected-lines.txt" || true
+if [[ -s $out/unexpected-lines.txt ]]; then
+  fail "the engine sent $(wc -l <"$out/unexpected-lines.txt") unexpected line(s), e.g.:"
+  sort "$out/unexpected-lines.txt" | uniq -c | sort -rn | head -10
+fi
+
+echo
+echo "---- match summary ($elapsed s) ----"
+printf 'games played:        %d of %d\n' "$played" "$games"
+printf 'Corvane won/drew/lost: %d / %d / %d   (unfinished %d)\n' "$ours_won" "$drawn" "$ours_lost" "$unfinished"
+printf 'lost by illegal move: %d   lost on time: %d   lost by protocol error: %d\n' "$illegal" "$on_time" "$bad_claim"
+printf 'engine processes:    %d   bad exits (crashes): %d\n' "$processes" "$crashes"
+echo "how games ended:"
+cut -d'|' -f3,4 "$out/games.txt" | sort | uniq -c | sort -rn | sed 's/|/  /'
+echo "files: $pgn, $debug, $status"
+if ((failures)); then
+  echo "match: FAILED ($failures problem(s))"
+  exit 1
+fi
+echo "match: OK"
