@@ -19,8 +19,9 @@ namespace {
 
 constexpr int LineBreakColumn = 70;
 // Lines and words of a file are kept up to this many characters. Longer ones are
-// read whole and cut: names are cut to a Player's length anyway, a cut move word
-// names no move, and a FEN tag too long for the set-up record is refused.
+// read whole and cut: names are cut to a Player's length anyway, the SAN reader
+// looks at a word's first few characters only, and a FEN tag too long for the
+// set-up record is refused.
 constexpr std::size_t MaxLineLength = 1023;
 constexpr std::size_t MaxWordLength = 399;
 constexpr const char* SaveFailed = "An error occured while saving the file. Data might be lost.";
