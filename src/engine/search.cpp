@@ -22,6 +22,12 @@ constexpr int CapturedTypeWeight = 10;
 constexpr int MinCaptureScore = 128;
 constexpr int QuietPromotionScore = 32;
 
+// A list position fits in 9 bits, leaving 22 for a score in a positive int32 key.
+constexpr int PositionBits = 9;
+constexpr std::int32_t PositionMask = (1 << PositionBits) - 1;
+constexpr int PackedScoreBits = 31 - PositionBits;
+static_assert(MaxMoves <= (1 << PositionBits));
+
 int orderingScore(Move m, const std::int32_t* history) {
   const int captured = m.captured();
   if (captured != 0) {
@@ -218,21 +224,38 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   Move* moves = list.entries;
-  int scores[MaxMoves];
-  for (int j = 0; j < n; ++j) scores[j] = orderingScore(moves[j], historyTable_);
+  // Ordering keys: the score above the list position, so that one maximum finds
+  // the best score at its highest position. Scores that do not leave room for
+  // the position (history counters from 2^22 on) take the plain two-step scan.
+  std::int32_t keys[MaxMoves];
+  std::uint32_t allScores = 0;
+  for (int j = 0; j < n; ++j) {
+    keys[j] = orderingScore(moves[j], historyTable_);
+    allScores |= static_cast<std::uint32_t>(keys[j]);
+  }
+  const bool packed = allScores < (1u << PackedScoreBits);
+  if (packed)
+    for (int j = 0; j < n; ++j) keys[j] = keys[j] << PositionBits | j;
   const int king = kingSquareOf(side);
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
-      // The highest score first (a loop the compiler vectorises), then its
-      // highest position.
-      int top = scores[0];
-      for (int j = 1; j <= i; ++j) top = scores[j] > top ? scores[j] : top;
-      int best = i;
-      while (scores[best] != top) --best;
+      std::int32_t top = keys[0];
+      for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
+      int best;
+      if (packed) {
+        best = top & PositionMask;
+      } else {
+        best = i;
+        while (keys[best] != top) --best;
+      }
       if (best != i) {
         std::swap(moves[i], moves[best]);
-        std::swap(scores[i], scores[best]);
+        std::swap(keys[i], keys[best]);
+        if (packed) {
+          keys[i] = (keys[i] & ~PositionMask) | i;
+          keys[best] = (keys[best] & ~PositionMask) | best;
+        }
       }
     }
     const Move m = moves[i];
