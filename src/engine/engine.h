@@ -56,7 +56,6 @@ class Engine {
  private:
   int search(int side, int depth, int alpha, int beta, const EvaluationBase& base);
   int searchFrontier(int side, int alpha, int beta, const EvaluationBase& base);
-  bool mayExposeKing(Move m, bool inCheck, int kingSquare) const;
   int kingSquareOf(int side) const;
   void clearHistory();
   void addHistory(Move m, int depth);

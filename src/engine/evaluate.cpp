@@ -170,10 +170,13 @@ constexpr int countBits(std::uint64_t x) {
 #endif
 }
 
-// Doubled, isolated and passed terms of one colour's pawns against the other's.
-int pawnTerms(std::uint64_t own, FileMasks mine, unsigned theirs, const int* pawnValue) {
+// Doubled, isolated and passed terms of one colour's pawns against the other's;
+// passedFiles gets the files on which that colour's pawns count as passed.
+int pawnTerms(std::uint64_t own, FileMasks mine, unsigned theirs, const int* pawnValue,
+              std::uint8_t& passedFiles) {
   const unsigned isolated = mine.any & ~((mine.any << 1) | (mine.any >> 1));
   const unsigned passed = mine.any & ~(theirs | (theirs << 1) | (theirs >> 1));
+  passedFiles = static_cast<std::uint8_t>(passed);
   int score = -DoubledPawnPenalty * countBits(onFiles(own, mine.several));
   score -= IsolatedOpposedPawnPenalty * countBits(onFiles(own, isolated & theirs));
   score -= IsolatedPawnPenalty * countBits(onFiles(own, isolated & ~theirs));
@@ -183,11 +186,11 @@ int pawnTerms(std::uint64_t own, FileMasks mine, unsigned theirs, const int* paw
 }
 
 // White's view of the pawn terms of both colours.
-int pawnStructure(std::uint64_t white, std::uint64_t black) {
+int pawnStructure(std::uint64_t white, std::uint64_t black, std::uint8_t* passedFiles) {
   const FileMasks w = filesOf(white);
   const FileMasks b = filesOf(black);
-  return pawnTerms(white, w, b.any, pieceSquare[WhiteIndex][Pawn]) -
-         pawnTerms(black, b, w.any, pieceSquare[BlackIndex][Pawn]);
+  return pawnTerms(white, w, b.any, pieceSquare[WhiteIndex][Pawn], passedFiles[WhiteIndex]) -
+         pawnTerms(black, b, w.any, pieceSquare[BlackIndex][Pawn], passedFiles[BlackIndex]);
 }
 
 }  // namespace
@@ -228,7 +231,8 @@ EvaluationBase evaluationBase(const Board& board) {
     }
   }
   base.squareValues = values[WhiteIndex] - values[BlackIndex];
-  base.pawnStructure = pawnStructure(base.pawns[WhiteIndex], base.pawns[BlackIndex]);
+  base.pawnStructure =
+      pawnStructure(base.pawns[WhiteIndex], base.pawns[BlackIndex], base.passedFiles);
   return base;
 }
 
@@ -241,8 +245,8 @@ int evaluate(const Board& board, int side) {
 
 namespace {
 
-// The parts after m; with WithPawnSets false the pawn sets of the result are
-// left as they were (only its total is wanted).
+// The parts after m; with WithPawnSets false only the result's total is meant
+// to be read (its pawn sets and passed files are left unset).
 template <bool WithPawnSets>
 EvaluationBase applyMove(const EvaluationBase& base, Move m) {
   const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
@@ -256,6 +260,8 @@ EvaluationBase applyMove(const EvaluationBase& base, Move m) {
   if constexpr (WithPawnSets) {
     next.pawns[WhiteIndex] = base.pawns[WhiteIndex];
     next.pawns[BlackIndex] = base.pawns[BlackIndex];
+    next.passedFiles[WhiteIndex] = base.passedFiles[WhiteIndex];
+    next.passedFiles[BlackIndex] = base.passedFiles[BlackIndex];
   }
   int gain;  // square values gained by the mover's colour
   if (m.isCastle()) {
@@ -274,13 +280,25 @@ EvaluationBase applyMove(const EvaluationBase& base, Move m) {
   if (captured != 0) gain += pieceSquare[o][captured][victimSquare];
   next.squareValues = base.squareValues + (c == WhiteIndex ? gain : -gain);
   if (type != Pawn && captured != Pawn) return next;
+  if (type == Pawn && captured == 0 && !m.isPromotion()) {
+    // A straight push keeps every file count, so doubled, isolated and passed
+    // status stay; a passed pawn's bonus follows its square value.
+    if constexpr (WithPawnSets)
+      next.pawns[c] = (base.pawns[c] & ~(std::uint64_t{1} << bitOf(from))) | std::uint64_t{1}
+                                                                                 << bitOf(to);
+    if ((base.passedFiles[c] >> fileOf(from)) & 1) {
+      const int bonus = PassedPawnFactor * (own[Pawn][to] - own[Pawn][from]);
+      next.pawnStructure += c == WhiteIndex ? bonus : -bonus;
+    }
+    return next;
+  }
   std::uint64_t pawns[2] = {base.pawns[WhiteIndex], base.pawns[BlackIndex]};
   if (type == Pawn) {
     pawns[c] &= ~(std::uint64_t{1} << bitOf(from));
     if (!m.isPromotion()) pawns[c] |= std::uint64_t{1} << bitOf(to);
   }
   if (captured == Pawn) pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
-  next.pawnStructure = pawnStructure(pawns[WhiteIndex], pawns[BlackIndex]);
+  next.pawnStructure = pawnStructure(pawns[WhiteIndex], pawns[BlackIndex], next.passedFiles);
   if constexpr (WithPawnSets) {
     next.pawns[WhiteIndex] = pawns[WhiteIndex];
     next.pawns[BlackIndex] = pawns[BlackIndex];

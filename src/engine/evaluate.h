@@ -28,9 +28,10 @@ int evaluate(const Board& board, int side);
 // move instead of walking the piece table at every leaf. Exactly equal to
 // evaluate: every term is a sum over pieces or a function of the pawn sets.
 struct EvaluationBase {
-  int squareValues = 0;             // white's view: the square tables summed over all pieces
-  int pawnStructure = 0;            // white's view: doubled, isolated and passed terms
-  std::uint64_t pawns[2] = {0, 0};  // pawn sets, bit 8 * rank + file; [0] white, [1] black
+  int squareValues = 0;                  // white's view: the square tables summed over all pieces
+  int pawnStructure = 0;                 // white's view: doubled, isolated and passed terms
+  std::uint64_t pawns[2] = {0, 0};       // pawn sets, bit 8 * rank + file; [0] white, [1] black
+  std::uint8_t passedFiles[2] = {0, 0};  // files on which a colour's pawns are passed
 
   // evaluate(board, White) of the position.
   int total() const { return squareValues + pawnStructure; }

@@ -73,6 +73,30 @@ struct LineTable {
 };
 constexpr LineTable Lines{};
 
+// False only when making m (already made) cannot have left the mover's king
+// attacked: the king was not in check, did not move, and the square the piece
+// left opened no line to it - it shares none with the king, another piece
+// stands between them, or the first piece beyond it (or the edge) is no enemy
+// slider of that line. A move only adds blockers elsewhere.
+inline bool mayExposeKing(const Board& board, Move m, bool inCheck, int kingSquare) {
+  if (inCheck || m.moverType() == King || m.isEnPassant()) return true;
+  const int from = m.from();
+  const int step = Lines.step[from - kingSquare + LineOffset];
+  if (step == 0) return false;
+  int s = kingSquare + step;
+  for (; s != from; s += step)
+    if (!board.isEmpty(s)) return false;
+  for (s += step; onBoard(s); s += step) {
+    if (board.isEmpty(s)) continue;
+    const int code = board.codeAt(s);
+    if (pieceColour(code) == m.moverColour()) return false;
+    const int type = pieceType(code);
+    const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
+    return type == Queen || type == (diagonal ? Bishop : Rook);
+  }
+  return false;
+}
+
 int elapsedMs(std::chrono::steady_clock::time_point start,
               std::chrono::steady_clock::time_point end) {
   return static_cast<int>(
@@ -149,31 +173,6 @@ int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
                 alpha, beta, evaluationBase(*board_));
 }
 
-// False only when making m (already made) cannot have left the mover's king
-// attacked: the king was not in check, did not move, and the square the piece
-// left opened no line to it - it shares none with the king, another piece
-// stands between them, or the first piece beyond it (or the edge) is no enemy
-// slider of that line. A move only adds blockers elsewhere.
-bool Engine::mayExposeKing(Move m, bool inCheck, int kingSquare) const {
-  if (inCheck || m.moverType() == King || m.isEnPassant()) return true;
-  const int from = m.from();
-  const int step = Lines.step[from - kingSquare + LineOffset];
-  if (step == 0) return false;
-  const Board& board = *board_;
-  int s = kingSquare + step;
-  for (; s != from; s += step)
-    if (!board.isEmpty(s)) return false;
-  for (s += step; onBoard(s); s += step) {
-    if (board.isEmpty(s)) continue;
-    const int code = board.codeAt(s);
-    if (pieceColour(code) == m.moverColour()) return false;
-    const int type = pieceType(code);
-    const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
-    return type == Queen || type == (diagonal ? Bishop : Rook);
-  }
-  return false;
-}
-
 int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
   if (depth == 1) return searchFrontier(side, alpha, beta, base);
   ++nodeCount_;
@@ -191,7 +190,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
     if (i >= n - SelectedMoves && i > 0) selectBest(list.entries, i, historyTable_);
     const Move m = list.entries[i];
     board.makeMove(m);
-    if (mayExposeKing(m, inCheck, king) && board.inCheck(side)) {
+    if (mayExposeKing(board, m, inCheck, king) && board.inCheck(side)) {
       board.unmakeMove(m);
       --list.count;
       continue;
@@ -260,7 +259,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
     }
     const Move m = moves[i];
     board.makeMove(m);
-    if (mayExposeKing(m, inCheck, king) && board.inCheck(side)) {
+    if (mayExposeKing(board, m, inCheck, king) && board.inCheck(side)) {
       board.unmakeMove(m);
       --list.count;
       continue;
