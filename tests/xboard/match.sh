@@ -109,7 +109,7 @@ while IFS='|' read -r white black result why; do
     shopt -s nocasematch
     if [[ $why == *illegal* ]]; then illegal=$((illegal + 1)); fail "game $game lost by an illegal move: {$why}"
     elif [[ $why == *time* ]]; then on_time=$((on_time + 1)); fail "game $game lost on time (hung or slow engine): {$why}"
-    elif [[ $why == *claim* || $why == *disconnect* || $why == *crash* || $why == *xboard* ]]; then
+    elif [[ $why == *claim* || $why == *disconnect* || $why == *crash* || $why == *forfeit* ]]; then
       bad_claim=$((bad_claim + 1)); fail "game $game lost by a protocol error: {$why}"
     fi
     shopt -u nocasematch
@@ -131,9 +131,10 @@ fi
 ((processes >= played)) || fail "only $processes engine exits recorded for $played games"
 if [[ -s $stderr_log ]]; then fail "the engine wrote to standard error:"; head -20 "$stderr_log"; fi
 
-# Every line the engine sent must be one the protocol expects from it.
+# Every line the engine sent must be one the protocol expects from it (the
+# start-up lines come before the interface's "xboard" and are ignored by it).
 grep -E '^[0-9]+ <first : ' "$debug" 2>/dev/null | sed -E 's/^[0-9]+ <first : //' |
-  grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|Board set OK\.|)$' \
+  grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|Board set OK\.|Orrinvale 1\.1 QT|Loading Openingbook into memory\. \(Please Wait\)| Type .help. for help\. See known bugs with .about.\.|No Game \] |)$' \
   >"$out/unexpected-lines.txt" || true
 if [[ -s $out/unexpected-lines.txt ]]; then
   fail "the engine sent $(wc -l <"$out/unexpected-lines.txt") unexpected line(s), e.g.:"
