@@ -1,10 +1,12 @@
-// The attack test for a side that is neither colour (inCheck(-1) asks it): every
-// piece then counts as an enemy and no pawn attacks, as the general rule says.
+// The attack test by rays from the square, in its general form: for a side that is
+// neither colour (inCheck(-1) asks it) every piece counts as an enemy and no pawn
+// attacks. The fast test in board.h covers the two real colours.
 #include "board/board.h"
 
 namespace corvane {
 
 int Board::isAttackedByAnyColour(int s, int side) const {
+  if (s < 0 || s >= 128) return 0;  // no such square: nothing attacks it
   const auto enemy = [&](int code) { return code != 0 && pieceColour(code) != side; };
   for (int j : boardtables::KnightJumps) {
     const int t = s + j;

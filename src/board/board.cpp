@@ -97,6 +97,16 @@ std::string Board::consistencyError() const {
     }
   }
   if (live[0] != liveEntries[0] || live[1] != liveEntries[1]) return "live-entry masks are stale";
+  std::uint64_t sets[2][8] = {};
+  for (int e = 0; e < PieceSlots; ++e) {
+    const int code = pieces[e].code;
+    if (code != 0) sets[(code >> 5) & 1][code & 7] |= boardtables::squareBit(pieces[e].square);
+  }
+  for (int c = 0; c < 2; ++c) {
+    for (int t = 0; t < 8; ++t) {
+      if (sets[c][t] != typeSquares[c][t]) return "square sets are stale";
+    }
+  }
   if (pieces[NoEntry].code != 0 || pieces[NoEntry].square != 0) return "sentinel entry was written";
   // Edit mode may leave a reference on a freed entry until a king is added again.
   const auto kingOk = [&](int king, int code) {

@@ -77,8 +77,12 @@ class Board {
   std::int32_t castlingStack[UndoCapacity];
   std::int32_t epStack[UndoCapacity];
   std::int32_t undoTop = 0;
-  // Bit i set when entry i is live and of that colour; index 0 white, 1 black.
+  // Caches kept in step by every Board operation (colour index 0 white, 1 black):
+  // bit i of liveEntries set when entry i is live and of that colour; and one
+  // 64-bit set of squares per colour and piece type (bit = file + 8 * rank), which
+  // turns the attack test into a few mask tests.
   std::uint32_t liveEntries[2] = {0, 0};
+  std::uint64_t typeSquares[2][8] = {};
 
   // --- small operations -----------------------------------------------------
   int entryAt(int square) const { return squares[square].entry; }
@@ -150,6 +154,8 @@ class Board {
   void unmakeSpecial(std::uint32_t w, int black);
   void restorePiece(int code, int square);
   void placeAt(int entry, int code, int square);
+  void clearCaches();
+  void shiftPiece(int from, int to);
   void checkOrDie(const char* where) const;
 };
 
@@ -159,25 +165,53 @@ class Board {
 
 namespace boardtables {
 
-// Per piece code, which attacks it makes (white pieces in the low nibble, black in
-// the high one): bit 0 slides along ranks and files, bit 1 along diagonals,
-// bit 2 king, bit 3 pawn.
-constexpr std::uint8_t AttackSlide = 1, AttackDiagonal = 2, AttackKing = 4, AttackPawn = 8;
+inline constexpr int KnightJumps[8] = {31, 33, 14, 18, -18, -14, -33, -31};
 
-struct AttackKinds {
-  std::uint8_t of[256] = {};
-  constexpr AttackKinds() {
-    const std::uint8_t perType[7] = {
-        0, AttackPawn, AttackDiagonal, 0, AttackSlide, AttackSlide | AttackDiagonal, AttackKing};
-    for (int t = 1; t <= King; ++t) {
-      of[White + t] = perType[t];
-      of[Black + t] = static_cast<std::uint8_t>(perType[t] << 4);
+// A square's bit in the 64-bit square sets.
+constexpr std::uint64_t squareBit(int s) { return std::uint64_t{1} << ((s + (s & 7)) >> 1); }
+constexpr int squareOfBit(int bit) { return bit + (bit & ~7); }
+
+// Per square (bit index): the squares a knight or king there reaches, the squares
+// on its rank and file and on its diagonals, and the squares from which a pawn of
+// the other colour attacks it (index 0: attackers of a white square, i.e. black
+// pawns above it; 1: white pawns below a black one).
+struct AttackMasks {
+  std::uint64_t knight[64] = {};
+  std::uint64_t king[64] = {};
+  std::uint64_t straight[64] = {};
+  std::uint64_t diagonal[64] = {};
+  std::uint64_t pawnAttackers[2][64] = {};
+  // For attacker - target + StepOrigin: the step from the target towards it.
+  std::int8_t step[2 * 119 + 1] = {};
+
+  constexpr AttackMasks() {
+    const int directions[8] = {-1, 15, 16, 17, 1, -15, -16, -17};
+    for (int bit = 0; bit < 64; ++bit) {
+      const int s = squareOfBit(bit);
+      for (int j : KnightJumps) {
+        if (onBoard(s + j)) knight[bit] |= squareBit(s + j);
+      }
+      for (int d : directions) {
+        if (onBoard(s + d)) king[bit] |= squareBit(s + d);
+        const bool isStraight = d == 1 || d == -1 || d == 16 || d == -16;
+        for (int t = s + d; onBoard(t); t += d) {
+          (isStraight ? straight : diagonal)[bit] |= squareBit(t);
+        }
+      }
+      for (int d : {15, 17}) {
+        if (onBoard(s + d)) pawnAttackers[0][bit] |= squareBit(s + d);
+        if (onBoard(s - d)) pawnAttackers[1][bit] |= squareBit(s - d);
+      }
+    }
+    for (int d : directions) {
+      for (int distance = 1; distance < 8; ++distance) {
+        step[d * distance + StepOrigin] = static_cast<std::int8_t>(d);
+      }
     }
   }
+  static constexpr int StepOrigin = 119;
 };
-inline constexpr AttackKinds Attacks{};
-
-inline constexpr int KnightJumps[8] = {31, 33, 14, 18, -18, -14, -33, -31};
+inline constexpr AttackMasks Masks{};
 
 // castlingRights is ANDed with keep[from] & keep[to]: moving from a king's or
 // rook's home square, or onto a rook's corner, loses the rights tied to it.
@@ -197,39 +231,31 @@ inline constexpr CastlingKeep Castling{};
 
 }  // namespace boardtables
 
+// The attack test works on the square sets: knights, kings and pawns by one mask
+// each; a slider only when it shares a line with the square, and then by walking
+// the squares in between.
 inline int Board::isAttacked(int s, int side) const {
   using namespace boardtables;
-  if (side != White && side != Black) return isAttackedByAnyColour(s, side);
-  const std::uint8_t knight = static_cast<std::uint8_t>((side ^ 96) | Knight);
-  for (int j : KnightJumps) {
-    const int t = s + j;
-    if (onBoard(t) && squares[t].code == knight) return 1;
+  if ((side != White && side != Black) || static_cast<unsigned>(s) >= 128 || !onBoard(s)) {
+    return isAttackedByAnyColour(s, side);
   }
-  // Enemy pieces' kinds sit in the high nibble for White, the low one for Black.
-  const int shift = side == White ? 4 : 0;
-  const int slideFar = AttackSlide << shift;
-  const int slideNear = (AttackSlide | AttackKing) << shift;
-  const int diagFar = AttackDiagonal << shift;
-  const int diagNear = (AttackDiagonal | AttackKing) << shift;
-  // A black pawn attacks downwards, so it matters above a white square.
-  const int diagNearUp = diagNear | (side == White ? AttackPawn << shift : 0);
-  const int diagNearDown = diagNear | (side == Black ? AttackPawn << shift : 0);
-
-  auto ray = [&](int d, int nearMask, int farMask) -> bool {
-    int t = s + d;
-    if (!onBoard(t)) return false;
-    int c = squares[t].code;
-    if (c) return (Attacks.of[c] & nearMask) != 0;
-    for (t += d; onBoard(t); t += d) {
-      c = squares[t].code;
-      if (c) return (Attacks.of[c] & farMask) != 0;
-    }
-    return false;
-  };
-  return ray(-1, slideNear, slideFar) || ray(16, slideNear, slideFar) ||
-         ray(1, slideNear, slideFar) || ray(-16, slideNear, slideFar) ||
-         ray(15, diagNearUp, diagFar) || ray(17, diagNearUp, diagFar) ||
-         ray(-15, diagNearDown, diagFar) || ray(-17, diagNearDown, diagFar);
+  const int bit = (s + (s & 7)) >> 1;
+  const int own = side == White ? 0 : 1;
+  const std::uint64_t* enemy = typeSquares[own ^ 1];
+  if ((Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
+      (Masks.pawnAttackers[own][bit] & enemy[Pawn])) {
+    return 1;
+  }
+  std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
+                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  for (; sliders != 0; sliders &= sliders - 1) {
+    const int from = squareOfBit(std::countr_zero(sliders));
+    const int step = Masks.step[from - s + AttackMasks::StepOrigin];
+    int t = s + step;
+    while (t != from && squares[t].code == 0) t += step;
+    if (t == from) return 1;
+  }
+  return 0;
 }
 
 inline void Board::placeAt(int entry, int code, int square) {
@@ -237,6 +263,7 @@ inline void Board::placeAt(int entry, int code, int square) {
   pieces[entry].square = square;
   squares[square] = SquareSlot{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(entry)};
   liveEntries[(code >> 5) & 1] |= 1u << entry;
+  typeSquares[(code >> 5) & 1][code & 7] |= boardtables::squareBit(square);
 }
 
 // Puts a captured piece back into the lowest free entry (a capture freed one).
@@ -262,17 +289,25 @@ inline void Board::makeMove(Move m) {
     const int from = (w >> 8) & 0xFF;
     epSquare = (w & MoveDoublePush) ? (black ? to + 16 : to - 16) : 0;
     SquareSlot moving = squares[from];
+    const std::uint64_t fromBit = boardtables::squareBit(from);
+    const std::uint64_t toBit = boardtables::squareBit(to);
     if (w & MovePromotion) {
-      moving.code = static_cast<std::uint8_t>(((w >> 25) & 7) | (black ? Black : White));
+      const int promoted = (w >> 25) & 7;
+      moving.code = static_cast<std::uint8_t>(promoted | (black ? Black : White));
       pieces[moving.entry].code = moving.code;
+      typeSquares[black][Pawn] ^= fromBit;
+      typeSquares[black][promoted] ^= toBit;
+    } else {
+      typeSquares[black][(w >> 20) & 7] ^= fromBit | toBit;
     }
     castlingRights &= boardtables::Castling.keep[from] & boardtables::Castling.keep[to];
-    if (w & 0xF0000) {
+    if (const int captured = (w >> 16) & 0xF) {
       const int victim = squares[to].entry;
       pieces[victim].code = 0;
       liveEntries[black ^ 1] &= ~(1u << victim);
+      typeSquares[black ^ 1][captured] ^= toBit;
       // Only hand-built positions let a king be taken; keep its reference sound.
-      if (((w >> 16) & 0xF) == King) (black ? whiteKing : blackKing) = NoEntry;
+      if (captured == King) (black ? whiteKing : blackKing) = NoEntry;
     }
     pieces[moving.entry].square = to;
     squares[to] = moving;
@@ -294,9 +329,15 @@ inline void Board::unmakeMove(Move m) {
     const int to = w & 0xFF;
     const int from = (w >> 8) & 0xFF;
     SquareSlot moving = squares[to];
+    const std::uint64_t fromBit = boardtables::squareBit(from);
+    const std::uint64_t toBit = boardtables::squareBit(to);
     if (w & MovePromotion) {
       moving.code = static_cast<std::uint8_t>(Pawn | (black ? Black : White));
       pieces[moving.entry].code = moving.code;
+      typeSquares[black][Pawn] ^= fromBit;
+      typeSquares[black][(w >> 25) & 7] ^= toBit;
+    } else {
+      typeSquares[black][(w >> 20) & 7] ^= fromBit | toBit;
     }
     pieces[moving.entry].square = from;
     squares[from] = moving;

@@ -20,16 +20,24 @@ void Board::emptySquare(int square) {
   if (square < 0 || square >= 128 || !onBoard(square)) return;
   const int entry = squares[square].entry;
   if (entry == NoEntry) return;
+  const int code = squares[square].code;
   pieces[entry].code = 0;
-  liveEntries[0] &= ~(1u << entry);
-  liveEntries[1] &= ~(1u << entry);
+  liveEntries[(code >> 5) & 1] &= ~(1u << entry);
+  typeSquares[(code >> 5) & 1][code & 7] &= ~boardtables::squareBit(square);
   squares[square] = SquareSlot{};
+}
+
+void Board::clearCaches() {
+  liveEntries[0] = liveEntries[1] = 0;
+  for (auto& colour : typeSquares) {
+    for (std::uint64_t& set : colour) set = 0;
+  }
 }
 
 void Board::clearBoard() {
   for (SquareSlot& slot : squares) slot = SquareSlot{};
   for (int e = 0; e < PieceSlots; ++e) pieces[e].code = 0;
-  liveEntries[0] = liveEntries[1] = 0;
+  clearCaches();
 }
 
 }  // namespace corvane

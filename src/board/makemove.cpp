@@ -16,57 +16,55 @@ constexpr int QueensideKing = 2, QueensideRookFrom = 0, QueensideRookTo = 3;
 
 }  // namespace
 
+void Board::shiftPiece(int from, int to) {
+  const SquareSlot slot = squares[from];
+  pieces[slot.entry].square = to;
+  squares[to] = slot;
+  squares[from] = SquareSlot{};
+  typeSquares[(slot.code >> 5) & 1][slot.code & 7] ^=
+      boardtables::squareBit(from) | boardtables::squareBit(to);
+}
+
 void Board::makeSpecial(std::uint32_t w, int black) {
-  const auto shift = [this](int a, int b) {
-    const SquareSlot slot = squares[a];
-    pieces[slot.entry].square = b;
-    squares[b] = slot;
-    squares[a] = SquareSlot{};
-  };
   epSquare = 0;
   if (w & MoveEnPassant) {
     const int to = w & 0xFF;
     const int from = (w >> 8) & 0xFF;
-    shift(from, to);
+    shiftPiece(from, to);
     const int behind = black ? to + 16 : to - 16;
     const int victim = squares[behind].entry;
     pieces[victim].code = 0;
     liveEntries[black ^ 1] &= ~(1u << victim);
+    typeSquares[black ^ 1][Pawn] ^= boardtables::squareBit(behind);
     squares[behind] = SquareSlot{};
     return;
   }
   const int home = black ? sq::a8 : sq::a1;
   if (w & MoveCastleKingside) {
-    shift(home + KingHome, home + KingsideKing);
-    shift(home + KingsideRookFrom, home + KingsideRookTo);
+    shiftPiece(home + KingHome, home + KingsideKing);
+    shiftPiece(home + KingsideRookFrom, home + KingsideRookTo);
   } else {
-    shift(home + KingHome, home + QueensideKing);
-    shift(home + QueensideRookFrom, home + QueensideRookTo);
+    shiftPiece(home + KingHome, home + QueensideKing);
+    shiftPiece(home + QueensideRookFrom, home + QueensideRookTo);
   }
   castlingRights &= black ? ~(BlackKingside | BlackQueenside) : ~(WhiteKingside | WhiteQueenside);
 }
 
 void Board::unmakeSpecial(std::uint32_t w, int black) {
-  const auto shift = [this](int a, int b) {
-    const SquareSlot slot = squares[a];
-    pieces[slot.entry].square = b;
-    squares[b] = slot;
-    squares[a] = SquareSlot{};
-  };
   if (w & MoveEnPassant) {
     const int to = w & 0xFF;
     const int from = (w >> 8) & 0xFF;
-    shift(to, from);
+    shiftPiece(to, from);
     restorePiece(Pawn | (black ? White : Black), black ? to + 16 : to - 16);
     return;
   }
   const int home = black ? sq::a8 : sq::a1;
   if (w & MoveCastleKingside) {
-    shift(home + KingsideKing, home + KingHome);
-    shift(home + KingsideRookTo, home + KingsideRookFrom);
+    shiftPiece(home + KingsideKing, home + KingHome);
+    shiftPiece(home + KingsideRookTo, home + KingsideRookFrom);
   } else {
-    shift(home + QueensideKing, home + KingHome);
-    shift(home + QueensideRookTo, home + QueensideRookFrom);
+    shiftPiece(home + QueensideKing, home + KingHome);
+    shiftPiece(home + QueensideRookTo, home + QueensideRookFrom);
   }
 }
 

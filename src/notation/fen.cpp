@@ -71,7 +71,7 @@ FenResult Board::setFromFen(const char* text) {
   epSquare = 0;
   for (int e = 0; e < PieceSlots; ++e) pieces[e] = PieceEntry{};
   for (SquareSlot& slot : squares) slot = SquareSlot{};
-  liveEntries[0] = liveEntries[1] = 0;
+  clearCaches();
   // Stale references into the cleared table would name the wrong pieces.
   whiteKing = blackKing = NoEntry;
 
