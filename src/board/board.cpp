@@ -100,7 +100,9 @@ std::string Board::consistencyError() const {
   std::uint64_t sets[2][8] = {};
   for (int e = 0; e < PieceSlots; ++e) {
     const int code = pieces[e].code;
-    if (code != 0) sets[(code >> 5) & 1][code & 7] |= boardtables::squareBit(pieces[e].square);
+    if (code == 0) continue;
+    sets[(code >> 5) & 1][code & 7] |= boardtables::squareBit(pieces[e].square);
+    sets[(code >> 5) & 1][AllTypes] |= boardtables::squareBit(pieces[e].square);
   }
   for (int c = 0; c < 2; ++c) {
     for (int t = 0; t < 8; ++t) {

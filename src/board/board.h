@@ -82,7 +82,9 @@ class Board {
   // 64-bit set of squares per colour and piece type (bit = file + 8 * rank), which
   // turns the attack test into a few mask tests.
   std::uint32_t liveEntries[2] = {0, 0};
+  // typeSquares[c][AllTypes] holds all of the colour's pieces.
   std::uint64_t typeSquares[2][8] = {};
+  static constexpr int AllTypes = 0;
 
   // --- small operations -----------------------------------------------------
   int entryAt(int square) const { return squares[square].entry; }
@@ -181,8 +183,11 @@ struct AttackMasks {
   std::uint64_t straight[64] = {};
   std::uint64_t diagonal[64] = {};
   std::uint64_t pawnAttackers[2][64] = {};
-  // For attacker - target + StepOrigin: the step from the target towards it.
-  std::int8_t step[2 * 119 + 1] = {};
+  // ray[d][bit]: the squares beyond the square in direction d, to the edge.
+  std::uint64_t ray[8][64] = {};
+  // For attacker - target + LineOrigin: the direction index from the target
+  // towards the attacker (-1 when they share no line).
+  std::int8_t line[2 * 119 + 1] = {};
 
   constexpr AttackMasks() {
     const int directions[8] = {-1, 15, 16, 17, 1, -15, -16, -17};
@@ -203,13 +208,18 @@ struct AttackMasks {
         if (onBoard(s - d)) pawnAttackers[1][bit] |= squareBit(s - d);
       }
     }
-    for (int d : directions) {
+    for (std::int8_t& l : line) l = -1;
+    for (int i = 0; i < 8; ++i) {
+      const int d = directions[i];
       for (int distance = 1; distance < 8; ++distance) {
-        step[d * distance + StepOrigin] = static_cast<std::int8_t>(d);
+        line[d * distance + LineOrigin] = static_cast<std::int8_t>(i);
+      }
+      for (int bit = 0; bit < 64; ++bit) {
+        for (int t = squareOfBit(bit) + d; onBoard(t); t += d) ray[i][bit] |= squareBit(t);
       }
     }
   }
-  static constexpr int StepOrigin = 119;
+  static constexpr int LineOrigin = 119;
 };
 inline constexpr AttackMasks Masks{};
 
@@ -232,8 +242,8 @@ inline constexpr CastlingKeep Castling{};
 }  // namespace boardtables
 
 // The attack test works on the square sets: knights, kings and pawns by one mask
-// each; a slider only when it shares a line with the square, and then by walking
-// the squares in between.
+// each; a slider only when it shares a line with the square, and then by one test
+// of the squares in between.
 inline int Board::isAttacked(int s, int side) const {
   using namespace boardtables;
   if ((side != White && side != Black) || static_cast<unsigned>(s) >= 128 || !onBoard(s)) {
@@ -248,12 +258,14 @@ inline int Board::isAttacked(int s, int side) const {
   }
   std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
                           (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  if (sliders == 0) return 0;
+  const std::uint64_t occupied = typeSquares[0][AllTypes] | typeSquares[1][AllTypes];
   for (; sliders != 0; sliders &= sliders - 1) {
-    const int from = squareOfBit(std::countr_zero(sliders));
-    const int step = Masks.step[from - s + AttackMasks::StepOrigin];
-    int t = s + step;
-    while (t != from && squares[t].code == 0) t += step;
-    if (t == from) return 1;
+    const int fromBit = std::countr_zero(sliders);
+    const int d = Masks.line[squareOfBit(fromBit) - s + AttackMasks::LineOrigin];
+    const std::uint64_t between =
+        Masks.ray[d][bit] ^ Masks.ray[d][fromBit] ^ (std::uint64_t{1} << fromBit);
+    if ((between & occupied) == 0) return 1;
   }
   return 0;
 }
@@ -264,6 +276,7 @@ inline void Board::placeAt(int entry, int code, int square) {
   squares[square] = SquareSlot{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(entry)};
   liveEntries[(code >> 5) & 1] |= 1u << entry;
   typeSquares[(code >> 5) & 1][code & 7] |= boardtables::squareBit(square);
+  typeSquares[(code >> 5) & 1][AllTypes] |= boardtables::squareBit(square);
 }
 
 // Puts a captured piece back into the lowest free entry (a capture freed one).
@@ -300,12 +313,14 @@ inline void Board::makeMove(Move m) {
     } else {
       typeSquares[black][(w >> 20) & 7] ^= fromBit | toBit;
     }
+    typeSquares[black][AllTypes] ^= fromBit | toBit;
     castlingRights &= boardtables::Castling.keep[from] & boardtables::Castling.keep[to];
     if (const int captured = (w >> 16) & 0xF) {
       const int victim = squares[to].entry;
       pieces[victim].code = 0;
       liveEntries[black ^ 1] &= ~(1u << victim);
       typeSquares[black ^ 1][captured] ^= toBit;
+      typeSquares[black ^ 1][AllTypes] ^= toBit;
       // Only hand-built positions let a king be taken; keep its reference sound.
       if (captured == King) (black ? whiteKing : blackKing) = NoEntry;
     }
@@ -339,6 +354,7 @@ inline void Board::unmakeMove(Move m) {
     } else {
       typeSquares[black][(w >> 20) & 7] ^= fromBit | toBit;
     }
+    typeSquares[black][AllTypes] ^= fromBit | toBit;
     pieces[moving.entry].square = from;
     squares[from] = moving;
     const int captured = (w >> 16) & 0xF;

@@ -24,6 +24,7 @@ void Board::emptySquare(int square) {
   pieces[entry].code = 0;
   liveEntries[(code >> 5) & 1] &= ~(1u << entry);
   typeSquares[(code >> 5) & 1][code & 7] &= ~boardtables::squareBit(square);
+  typeSquares[(code >> 5) & 1][AllTypes] &= ~boardtables::squareBit(square);
   squares[square] = SquareSlot{};
 }
 

@@ -21,8 +21,9 @@ void Board::shiftPiece(int from, int to) {
   pieces[slot.entry].square = to;
   squares[to] = slot;
   squares[from] = SquareSlot{};
-  typeSquares[(slot.code >> 5) & 1][slot.code & 7] ^=
-      boardtables::squareBit(from) | boardtables::squareBit(to);
+  const std::uint64_t both = boardtables::squareBit(from) | boardtables::squareBit(to);
+  typeSquares[(slot.code >> 5) & 1][slot.code & 7] ^= both;
+  typeSquares[(slot.code >> 5) & 1][AllTypes] ^= both;
 }
 
 void Board::makeSpecial(std::uint32_t w, int black) {
@@ -36,6 +37,7 @@ void Board::makeSpecial(std::uint32_t w, int black) {
     pieces[victim].code = 0;
     liveEntries[black ^ 1] &= ~(1u << victim);
     typeSquares[black ^ 1][Pawn] ^= boardtables::squareBit(behind);
+    typeSquares[black ^ 1][AllTypes] ^= boardtables::squareBit(behind);
     squares[behind] = SquareSlot{};
     return;
   }

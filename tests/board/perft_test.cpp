@@ -10,7 +10,9 @@
 namespace corvane {
 namespace {
 
-#if defined(CORVANE_SANITIZED) || defined(CORVANE_BOARD_CHECKS)
+#if defined(CORVANE_BOARD_CHECKS)
+constexpr std::uint64_t NodeBudget = 1'000'000;  // every make and unmake is verified
+#elif defined(CORVANE_SANITIZED)
 constexpr std::uint64_t NodeBudget = 5'000'000;
 #else
 constexpr std::uint64_t NodeBudget = 20'000'000;
