@@ -166,11 +166,9 @@ Move Engine::chooseMove(int side) {
 }
 
 int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
-  return search(side,
-                depth < 0          ? 0
-                : depth > MaxDepth ? MaxDepth
-                                   : depth,
-                alpha, beta, evaluationBase(*board_));
+  // Beyond maxDepth the history increment 2^(maxDepth - depth) would not exist.
+  const int remaining = depth < 0 ? 0 : depth > maxDepth_ ? maxDepth_ : depth;
+  return search(side, remaining, alpha, beta, evaluationBase(*board_));
 }
 
 int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
