@@ -282,6 +282,7 @@ inline void Board::placeAt(int entry, int code, int square) {
 // Puts a captured piece back into the lowest free entry (a capture freed one).
 inline void Board::restorePiece(int code, int square) {
   const int e = firstFreeEntry();
+  if (e == NoEntry) return;  // cannot happen after a capture; keeps the sentinel free
   placeAt(e, code, square);
   if (pieceType(code) == King) (pieceColour(code) == Black ? blackKing : whiteKing) = e;
 }
