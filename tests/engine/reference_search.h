@@ -27,6 +27,14 @@ class ReferenceSearch {
     return alphaBeta(side, maxDepth, -300000, 300000);
   }
 
+  // One search with the given window and root depth, keeping history and node
+  // count from earlier calls (the tables are rebuilt for the board as it is).
+  int search(int side, int depth, int alpha, int beta, int maxDepth) {
+    maxDepth_ = maxDepth;
+    buildTables();
+    return alphaBeta(side, depth, alpha, beta);
+  }
+
   int evaluate(int side) const {
     const int s = side == Black ? 1 : 0;
     const int o = 1 - s;

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "engine/engine.h"
+#include "engine/evaluate.h"
 #include "engine/reference_search.h"
 
 namespace corvane {
@@ -247,6 +248,35 @@ TEST(Search, HistoryCountersSaturateInsteadOfOverflowing) {
   // A saturated counter still orders first.
   engine.alphaBeta(White, 1, -RootWindow, -RootWindow + 1);
   EXPECT_EQ(engine.historyAt(key("g1", "h3")), INT32_MAX);
+}
+
+TEST(Search, LargeHistoryCountersKeepTheOrderOfTheReference) {
+  // Counters from 2^22 on no longer share a word with the list position. White
+  // has no capture, so the window trick keeps rewarding the last generated move,
+  // Kh1-h2, a poor one: searched first, it rarely cuts off and the moves after
+  // it are chosen among equal scores.
+  Board board, referenceBoard;
+  const char* fen = "r1bqkb1r/pppp1ppp/2n1pn2/8/4P3/5N1P/PPPPBPP1/RNBQ1R1K w kq -";
+  setUp(board, fen);
+  setUp(referenceBoard, fen);
+  Engine engine(board);
+  engine.setMaxDepth(MaxDepth);
+  engine.reset();
+  prepareEvaluation(board);
+  testing::ReferenceSearch reference(referenceBoard);
+  const int pushes = (1 << 22) / (1 << 13) + 88;
+  for (int i = 0; i < pushes; ++i) {
+    engine.alphaBeta(White, 1, -RootWindow, -RootWindow + 1);
+    reference.search(White, 1, -RootWindow, -RootWindow + 1, MaxDepth);
+  }
+  ASSERT_GT(engine.historyAt(key("h1", "h2")), 1 << 22);
+  EXPECT_EQ(engine.alphaBeta(White, 3, -RootWindow, RootWindow),
+            reference.search(White, 3, -RootWindow, RootWindow, MaxDepth));
+  EXPECT_EQ(engine.nodeCount(), reference.nodes);
+  int historyDifferences = 0;
+  for (int k = 0; k < HistorySize; ++k)
+    historyDifferences += engine.historyAt(k) != reference.historyAt(k);
+  EXPECT_EQ(historyDifferences, 0);
 }
 
 TEST(Search, ResetClearsNodesBestMoveAndHistory) {
