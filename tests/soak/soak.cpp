@@ -26,11 +26,7 @@
 namespace corvane {
 namespace {
 
-#ifdef CORVANE_SANITIZED
-constexpr int kGamesPerMode = 12;  // the sanitizers make each game far slower
-#else
 constexpr int kGamesPerMode = 50;
-#endif
 constexpr int kMaxResumes = 20;   // "go" again after a declined pause, at most
 constexpr int kOpeningPlies = 6;  // random plies before the computers take over
 constexpr const char* kStartFen = "D";

@@ -65,6 +65,13 @@ setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
   -saveGameFile "$pgn" -debugMode true -nameOfDebugFile "$debug" \
   </dev/null >"$console" 2>&1 &
 group=$!
+stop_match() {
+  kill -TERM -- "-$group" 2>/dev/null || true
+  sleep 1
+  kill -KILL -- "-$group" 2>/dev/null || true
+}
+trap stop_match EXIT
+trap 'exit 130' INT TERM
 finished=0
 while kill -0 "$group" 2>/dev/null; do
   if grep -q 'final score' "$console"; then finished=1; sleep 3; break; fi
@@ -72,9 +79,7 @@ while kill -0 "$group" 2>/dev/null; do
   sleep 2
 done
 grep -q 'final score' "$console" && finished=1
-kill -TERM -- "-$group" 2>/dev/null || true
-sleep 1
-kill -KILL -- "-$group" 2>/dev/null || true
+stop_match
 wait "$group" 2>/dev/null || true
 elapsed=$(($(date +%s) - start))
 
