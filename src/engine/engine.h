@@ -28,7 +28,9 @@ class Engine {
   // Returns the word 0 when side has no legal move (or is not 64 or 32).
   Move chooseMove(int side);
   // The recursive search on the engine's board; depth is the remaining depth
-  // (clamped to 0..maxDepth). Every trial move is made and unmade on the board.
+  // (clamped to 0..maxDepth), the root being depth == maxDepth. Scores with the
+  // tables of the last prepareEvaluation. Every trial move is made and unmade
+  // on the board.
   int alphaBeta(int side, int depth, int alpha, int beta);
   // Clears the history counters, nodeCount and bestMove (a new game).
   void reset();
