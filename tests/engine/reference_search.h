@@ -3,6 +3,8 @@
 // for move, score for score and node for node.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -121,7 +123,9 @@ class ReferenceSearch {
         if (depth == maxDepth_) best = m;
       }
       if (alpha >= beta) {
-        history_[m.word() & 0xFFFF] += std::int64_t{1} << (maxDepth_ - depth);
+        // Counters are signed 32-bit and stop at their maximum rather than overflow.
+        std::int64_t& h = history_[m.word() & 0xFFFF];
+        h = std::min<std::int64_t>(h + (std::int64_t{1} << (maxDepth_ - depth)), INT32_MAX);
         return beta;
       }
     }

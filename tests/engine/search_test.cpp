@@ -112,6 +112,26 @@ TEST(Search, EvaluationAgreesWithTheReferenceForBothSides) {
   }
 }
 
+TEST(Search, DeepestDepthUsesAListPerDepth) {
+  // Two bare kings keep a depth-14 tree small; every level must keep its own
+  // list, and counters that would pass the int32 maximum saturate.
+  Board board, referenceBoard;
+  setUp(board, "8/8/3k4/8/8/4K3/8/8 w - -");
+  setUp(referenceBoard, "8/8/3k4/8/8/4K3/8/8 w - -");
+  Engine engine(board);
+  engine.setUseBook(0);
+  engine.setMaxDepth(MaxDepth);
+  testing::ReferenceSearch reference(referenceBoard);
+  const Move m = engine.chooseMove(White);
+  EXPECT_EQ(engine.rootScore(), reference.run(White, MaxDepth));
+  EXPECT_EQ(m, reference.best);
+  EXPECT_EQ(engine.nodeCount(), reference.nodes);
+  // Deep enough for some counters to reach the int32 maximum and stay there.
+  int saturated = 0;
+  for (int k = 0; k < HistorySize; ++k) saturated += engine.historyAt(k) == INT32_MAX;
+  EXPECT_GT(saturated, 0);
+}
+
 TEST(Search, MateInOneIsSeenFromDepthTwoOnly) {
   struct Case {
     const char* fen;
