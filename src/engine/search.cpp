@@ -231,14 +231,24 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
     allScores |= static_cast<std::uint32_t>(keys[j]);
   }
   const bool packed = allScores < (1u << PackedScoreBits);
-  if (packed)
-    for (int j = 0; j < n; ++j) keys[j] = keys[j] << PositionBits | j;
+  // The first selection's maximum comes with the keys.
+  std::int32_t firstTop = 0;
+  if (packed) {
+    for (int j = 0; j < n; ++j) {
+      keys[j] = keys[j] << PositionBits | j;
+      firstTop = keys[j] > firstTop ? keys[j] : firstTop;
+    }
+  }
   const int king = kingSquareOf(side);
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
       std::int32_t top = keys[0];
-      for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
+      if (packed && i == n - 1) {
+        top = firstTop;
+      } else {
+        for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
+      }
       int best;
       if (packed) {
         best = top & PositionMask;
