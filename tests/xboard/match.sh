@@ -7,6 +7,7 @@
 #
 # Usage: match.sh [--engine PATH] [--games N] [--tc MINUTES] [--inc SECONDS]
 #                 [--out DIR] [--opponent PATH] [--guard SECONDS]
+#        match.sh --summary-only --out DIR --games N   (summarise a finished run again)
 # Needs Debian's xboard, fairymax and xvfb (xvfb-run), and a C compiler for the relay.
 set -euo pipefail
 
@@ -18,6 +19,7 @@ inc=1
 out=""
 opponent="$(command -v fairymax || echo /usr/games/fairymax)"
 guard=""
+summary_only=0
 
 while (($#)); do
   case "$1" in
@@ -28,11 +30,19 @@ while (($#)); do
     --out) out="$2"; shift 2 ;;
     --opponent) opponent="$2"; shift 2 ;;
     --guard) guard="$2"; shift 2 ;;
+    --summary-only) summary_only=1; shift ;;
     -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) echo "match.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 
+pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt"
+stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt"
+if ((summary_only)); then
+  [[ -d $out ]] || { echo "match.sh: no run in '$out'" >&2; exit 2; }
+  elapsed=0 guard=0 finished=0
+  grep -q 'final score' "$console" 2>/dev/null && finished=1
+else
 xboard="$(command -v xboard || echo /usr/games/xboard)"
 for tool in "$xboard" "$opponent" "$(command -v xvfb-run || true)" "$(command -v cc || true)"; do
   if [[ -z $tool || ! -x $tool ]]; then
@@ -82,38 +92,42 @@ grep -q 'final score' "$console" && finished=1
 stop_match
 wait "$group" 2>/dev/null || true
 elapsed=$(($(date +%s) - start))
+fi
 
 # --- summary ---------------------------------------------------------------
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 [[ -f $pgn ]] || : >"$pgn"
-# One line per game: white|black|result|termination comment.
+# One line per game from XBoard's log: our colour (w/b)|result|why it ended.
+# (The PGN file misses games that ended before a move was made.)
 awk '
-  /^\[White "/ { w = $0; sub(/^\[White "/, "", w); sub(/"\]$/, "", w) }
-  /^\[Black "/ { b = $0; sub(/^\[Black "/, "", b); sub(/"\]$/, "", b) }
-  /^\[Result "/ { r = $0; sub(/^\[Result "/, "", r); sub(/"\]$/, "", r); inmoves = 1; why = ""; next }
-  inmoves && /\{/ { s = $0; while (match(s, /\{[^}]*\}/)) { why = substr(s, RSTART + 1, RLENGTH - 2); s = substr(s, RSTART + RLENGTH) } }
-  inmoves && /(1-0|0-1|1\/2-1\/2|\*)[[:space:]]*$/ { print w "|" b "|" r "|" why; inmoves = 0 }
-' "$pgn" >"$out/games.txt"
+  /^New game \([0-9]+\): / { colour = $NF; gsub(/[()]/, "", colour) }
+  /^[0-9]+ >first : result / {
+    line = $0; sub(/^[0-9]+ >first : result /, "", line)
+    result = line; sub(/ .*/, "", result)
+    why = line; sub(/^[^{]*\{/, "", why); sub(/\}[^}]*$/, "", why)
+    print colour "|" result "|" why
+  }
+' "$debug" >"$out/games.txt" 2>/dev/null || : >"$out/games.txt"
 
 played=$(wc -l <"$out/games.txt")
 ours_won=0 ours_lost=0 drawn=0 unfinished=0 illegal=0 on_time=0 bad_claim=0 game=0
-while IFS='|' read -r white black result why; do
+while IFS='|' read -r colour result why; do
   game=$((game + 1))
-  if [[ $white == Corvane* ]]; then ours=white; elif [[ $black == Corvane* ]]; then ours=black; else ours=none; fi
-  case "$result" in
-    1-0) [[ $ours == white ]] && ours_won=$((ours_won + 1)) || ours_lost=$((ours_lost + 1)) ;;
-    0-1) [[ $ours == black ]] && ours_won=$((ours_won + 1)) || ours_lost=$((ours_lost + 1)) ;;
-    1/2-1/2) drawn=$((drawn + 1)) ;;
-    *) unfinished=$((unfinished + 1)); fail "game $game ($white - $black) has no result: {$why}" ;;
-  esac
   lost=0
-  { [[ $result == 1-0 && $ours == black ]] || [[ $result == 0-1 && $ours == white ]]; } && lost=1
+  case "$result" in
+    1-0) if [[ $colour == w ]]; then ours_won=$((ours_won + 1)); else ours_lost=$((ours_lost + 1)); lost=1; fi ;;
+    0-1) if [[ $colour == b ]]; then ours_won=$((ours_won + 1)); else ours_lost=$((ours_lost + 1)); lost=1; fi ;;
+    1/2-1/2) drawn=$((drawn + 1)) ;;
+    *) unfinished=$((unfinished + 1)); fail "game $game has no result: $result {$why}" ;;
+  esac
   if ((lost)); then
     shopt -s nocasematch
-    if [[ $why == *illegal* ]]; then illegal=$((illegal + 1)); fail "game $game lost by an illegal move: {$why}"
-    elif [[ $why == *time* ]]; then on_time=$((on_time + 1)); fail "game $game lost on time (hung or slow engine): {$why}"
+    if [[ $why == *illegal* || $why == *invalid\ move* ]]; then
+      illegal=$((illegal + 1)); fail "game $game lost by an illegal move: {$why}"
+    elif [[ $why == *time* ]]; then
+      on_time=$((on_time + 1)); fail "game $game lost on time (hung or slow engine): {$why}"
     elif [[ $why == *claim* || $why == *disconnect* || $why == *crash* || $why == *forfeit* ]]; then
       bad_claim=$((bad_claim + 1)); fail "game $game lost by a protocol error: {$why}"
     fi
@@ -148,12 +162,12 @@ fi
 
 echo
 echo "---- match summary ($elapsed s) ----"
-printf 'games played:        %d of %d\n' "$played" "$games"
+printf 'games played:        %d of %d (%d in the PGN file)\n' "$played" "$games" "$(grep -c '^\[Event ' "$pgn" || true)"
 printf 'Corvane won/drew/lost: %d / %d / %d   (unfinished %d)\n' "$ours_won" "$drawn" "$ours_lost" "$unfinished"
 printf 'lost by illegal move: %d   lost on time: %d   lost by protocol error: %d\n' "$illegal" "$on_time" "$bad_claim"
 printf 'engine processes:    %d   bad exits (crashes): %d\n' "$processes" "$crashes"
 echo "how games ended:"
-cut -d'|' -f3,4 "$out/games.txt" | sort | uniq -c | sort -rn | sed 's/|/  /'
+cut -d'|' -f2,3 "$out/games.txt" | sort | uniq -c | sort -rn | sed 's/|/  /'
 echo "files: $pgn, $debug, $status"
 if ((failures)); then
   echo "match: FAILED ($failures problem(s))"
