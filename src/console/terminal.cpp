@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <istream>
+#include <iterator>
 
 #include "console/game.h"
 
@@ -35,12 +36,14 @@ void guard(int signal, struct sigaction& old) {
   sigaction(signal, &action, nullptr);
 }
 
+// The signals that end the program from the keyboard (Ctrl-C, Ctrl-\) or from
+// outside; raw mode keeps ISIG, so the keys still raise them.
+constexpr int kGuardedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
 int readRawKey() {
   if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return -1;
-  struct sigaction oldInt {
-  }, oldTerm{};
-  guard(SIGINT, oldInt);
-  guard(SIGTERM, oldTerm);
+  struct sigaction old[std::size(kGuardedSignals)] = {};
+  for (std::size_t i = 0; i < std::size(kGuardedSignals); ++i) guard(kGuardedSignals[i], old[i]);
   struct termios raw = savedMode;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
@@ -54,8 +57,9 @@ int readRawKey() {
   } while (got < 0 && errno == EINTR);
   tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
   rawModeActive = 0;
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
+  for (std::size_t i = 0; i < std::size(kGuardedSignals); ++i) {
+    sigaction(kGuardedSignals[i], &old[i], nullptr);
+  }
   return got == 1 ? key : -1;
 }
 
