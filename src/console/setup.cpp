@@ -24,10 +24,11 @@ bool askSeat(Game& game, Player& seat, const char* question) {
       return true;
     }
     if (answer == "player" || answer == "p") {
-      seat.isHuman = 1;
       game.out << "What is the player's name: ";
       std::string name;
+      // A seat whose name never came stays as it was, not a person named "Computer".
       if (!game.readLine(name)) return false;
+      seat.isHuman = 1;
       seat.setName(name);
       return true;
     }

@@ -115,6 +115,7 @@ TEST(Setup, Answers) {
       {"input ends after rejected answers", "x\ny\n", w + w + w, 1, "Player", 0, "Computer"},
       {"input ends at the name", "p\n", w + n, 1, "Player", 0, "Computer"},
       {"input ends at black's question", "c\n", w + b, 0, "Corvane AI", 0, "Computer"},
+      {"input ends at black's name", "p\nAl\np\n", w + n + b + n, 1, "Al", 0, "Computer"},
   };
   for (const SetupCase& c : cases) {
     SCOPED_TRACE(c.name);
