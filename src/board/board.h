@@ -54,8 +54,9 @@ struct SquareSlot {
   std::uint8_t entry = NoEntry;
 };
 
-// Clamp for the move counters read from text: later increments cannot overflow.
-constexpr int CounterLimit = 1000000000;
+// Clamp for the move counters read from text: every value a 32-bit counter can
+// hold is kept, less the room the moves made before the next set-up need.
+constexpr int CounterLimit = 2147483647 - UndoCapacity;
 
 class Board {
  public:
