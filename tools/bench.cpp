@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "corvane-bench: bad position '%s'\n", p.fen);
       return 1;
     }
-    engine.reset();
     const auto start = std::chrono::steady_clock::now();
     const Move m = engine.chooseMove(board.sideToMove);
     const double seconds =
