@@ -1,5 +1,6 @@
-// The built program on a pseudo-terminal: the pause between two computer seats
-// reads one raw key, and the terminal gets its mode back however the pause ends.
+// The built program as a whole: on a pseudo-terminal the pause between two
+// computer seats reads one raw key and the terminal gets its mode back however
+// the pause ends; and a session writes no file but those the user names.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/process.h"
@@ -19,6 +21,7 @@
 namespace corvane {
 namespace {
 
+using testing::Child;
 using testing::TempDir;
 
 long long nowMs() {
@@ -171,6 +174,24 @@ TEST(Terminal, AnInterruptedPauseGivesTheLineModeBack) {
     EXPECT_TRUE(child.lineMode());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "no file is left behind";
   }
+}
+
+TEST(Program, WritesOnlyTheFilesTheUserNames) {
+  TempDir dir;
+  Child child(CORVANE_PROGRAM, dir.path);
+  child.send(
+      "new\nc\nc\nsd 1\nbook off\ngo\n\nn\nundo\nhint\ndraw\nedit\nd\n.\nsavegame g\n"
+      "savepos p.x\nxboard\nnew\nlevel 40 5 0\ntime 100\ne2e4\nresign\nquit\n");
+  child.closeInput();
+  child.readToEnd();
+  const int status = child.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"g.pgx", "p.x"})) << child.output();
 }
 
 }  // namespace
