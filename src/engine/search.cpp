@@ -28,14 +28,23 @@ constexpr std::int32_t PositionMask = (1 << PositionBits) - 1;
 constexpr int PackedScoreBits = 31 - PositionBits;
 static_assert(MaxMoves <= (1 << PositionBits));
 
-int orderingScore(Move m, const std::int32_t* history) {
-  const int captured = m.captured();
-  if (captured != 0) {
-    const int score = (CapturedTypeWeight * captured - m.moverType()) * CaptureScoreScale;
-    return score < MinCaptureScore ? MinCaptureScore : score;
+// Capture scores by the word's bits 16-22: captured type, then mover type.
+struct CaptureScoreTable {
+  int score[128] = {};
+  constexpr CaptureScoreTable() {
+    for (int captured = 1; captured < 16; ++captured)
+      for (int mover = 0; mover < 8; ++mover) {
+        const int value = (CapturedTypeWeight * captured - mover) * CaptureScoreScale;
+        score[captured | mover << 4] = value < MinCaptureScore ? MinCaptureScore : value;
+      }
   }
-  if (m.isPromotion()) return QuietPromotionScore;
-  return history[m.fromTo()];
+};
+constexpr CaptureScoreTable CaptureScores{};
+
+int orderingScore(Move m, const std::int32_t* history) {
+  const std::uint32_t w = m.word();
+  const int quiet = (w & MovePromotion) != 0 ? QuietPromotionScore : history[w & 0xFFFF];
+  return (w & 0xF0000) != 0 ? CaptureScores.score[(w >> 16) & 0x7F] : quiet;
 }
 
 // Brings the best-scored move of positions 0..i to position i; among equal
