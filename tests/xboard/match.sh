@@ -41,7 +41,8 @@ stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt"
 if ((summary_only)); then
   [[ -d $out ]] || { echo "match.sh: no run in '$out'" >&2; exit 2; }
   elapsed=0 guard=0 finished=0
-  grep -q 'final score' "$console" 2>/dev/null && finished=1
+  { grep -q 'final score' "$console" ||
+    (($(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null || true) >= games)); } && finished=1
 else
 xboard="$(command -v xboard || echo /usr/games/xboard)"
 for tool in "$xboard" "$opponent" "$(command -v xvfb-run || true)" "$(command -v cc || true)"; do
@@ -83,12 +84,18 @@ stop_match() {
 trap stop_match EXIT
 trap 'exit 130' INT TERM
 finished=0
+# The match is over when XBoard has sent the last game's result (its "final
+# score" line can sit in its output buffer).
+match_over() {
+  grep -q 'final score' "$console" && return 0
+  (($(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null || true) >= games))
+}
 while kill -0 "$group" 2>/dev/null; do
-  if grep -q 'final score' "$console"; then finished=1; sleep 3; break; fi
+  if match_over; then finished=1; sleep 3; break; fi
   (($(date +%s) - start < guard)) || break
   sleep 2
 done
-grep -q 'final score' "$console" && finished=1
+match_over && finished=1
 stop_match
 wait "$group" 2>/dev/null || true
 elapsed=$(($(date +%s) - start))
