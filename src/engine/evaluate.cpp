@@ -306,34 +306,29 @@ EvaluationBase applyMove(const EvaluationBase& base, Move m) {
   return next;
 }
 
+// Captures, promotions and castling: kept out of line so that the common quiet
+// move pays for no more registers than it uses.
+[[gnu::noinline]] int totalAfterSlow(const EvaluationBase& base, Move m) {
+  return applyMove<false>(base, m).total();
+}
+
 }  // namespace
 
 EvaluationBase afterMove(const EvaluationBase& base, Move m) { return applyMove<true>(base, m); }
 
 int totalAfter(const EvaluationBase& base, Move m) {
   // applyMove without building the parts: a leaf needs only the sum.
+  const std::uint32_t special = MoveCastleKingside | MoveCastleQueenside | MovePromotion;
+  if (m.captured() != 0 || (m.word() & special) != 0) return totalAfterSlow(base, m);
   const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
-  const int sign = c == WhiteIndex ? 1 : -1;
   const int from = m.from();
   const int to = m.to();
   const int type = m.moverType();
   const int(*own)[128] = pieceSquare[c];
-  if (m.isCastle()) {
-    const int home = c == WhiteIndex ? sq::e1 : sq::e8;
-    const int rookFrom = home + (m.isCastleKingside() ? 3 : -4);
-    const int rookTo = home + (m.isCastleKingside() ? 1 : -1);
-    const int kingTo = home + (m.isCastleKingside() ? 2 : -2);
-    return base.total() +
-           sign * (own[King][kingTo] - own[King][home] + own[Rook][rookTo] - own[Rook][rookFrom]);
-  }
-  const int captured = m.captured();
-  if (captured == 0 && !m.isPromotion()) {
-    int gain = own[type][to] - own[type][from];
-    if (type == Pawn && ((base.passedFiles[c] >> fileOf(from)) & 1))
-      gain += PassedPawnFactor * (own[Pawn][to] - own[Pawn][from]);
-    return base.total() + sign * gain;
-  }
-  return applyMove<false>(base, m).total();
+  int gain = own[type][to] - own[type][from];
+  if (type == Pawn && ((base.passedFiles[c] >> fileOf(from)) & 1))
+    gain += PassedPawnFactor * (own[Pawn][to] - own[Pawn][from]);
+  return base.total() + (c == WhiteIndex ? gain : -gain);
 }
 
 }  // namespace corvane
