@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "board/board.h"
+#include "notation/coordinate.h"
 
 using namespace corvane;
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   std::uint64_t nodes = 0;
   if (divide && d > 0) {
     for (const PerftRootMove& root : perftDivide(board, side, d)) {
-      std::cout << perftMoveText(root.move) << ": " << root.nodes << "\n";
+      std::cout << coordinateText(root.move) << ": " << root.nodes << "\n";
       nodes += root.nodes;
     }
   } else {

@@ -55,15 +55,4 @@ std::vector<PerftRootMove> perftDivide(Board& board, int side, int depth) {
   return result;
 }
 
-std::string perftMoveText(Move m) {
-  static constexpr char Promotions[] = "  bnrq ";
-  std::string text;
-  for (int square : {m.from(), m.to()}) {
-    text += static_cast<char>('a' + fileOf(square));
-    text += static_cast<char>('1' + rankOf(square));
-  }
-  if (m.isPromotion()) text += Promotions[m.promotionPiece()];
-  return text;
-}
-
 }  // namespace corvane

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -20,8 +19,5 @@ struct PerftRootMove {
 };
 // The count under each legal root move, in generation order (depth >= 1).
 std::vector<PerftRootMove> perftDivide(Board& board, int side, int depth);
-
-// e2e4, e7e8q: the form the divide listing prints.
-std::string perftMoveText(Move m);
 
 }  // namespace corvane

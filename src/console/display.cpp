@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "console/game.h"
-#include "notation/san.h"
+#include "notation/coordinate.h"
 
 namespace corvane {
 
@@ -12,21 +12,6 @@ namespace {
 
 // Indexed by piece type; '?' marks a type no piece can have.
 constexpr char kPieceLetters[] = "?PBNRQK?";
-
-char promotionLetter(int type) {
-  switch (type) {
-    case Queen:
-      return 'q';
-    case Knight:
-      return 'n';
-    case Bishop:
-      return 'b';
-    case Rook:
-      return 'r';
-    default:
-      return '?';
-  }
-}
 
 }  // namespace
 
@@ -60,9 +45,7 @@ void listMoves(Game& game) {
   game.board.generate(side, list);
   game.board.filterLegal(side, list);
   for (const Move m : list) {
-    game.out << squareName(m.from()) << squareName(m.to());
-    if (m.isPromotion()) game.out << promotionLetter(m.promotionPiece());
-    game.out << ' ';
+    game.out << coordinateText(m) << ' ';
   }
   game.out << '\n';
 }

@@ -9,6 +9,7 @@
 #include "console/terminal.h"
 #include "engine/engine.h"
 #include "game/play.h"
+#include "notation/coordinate.h"
 #include "notation/san.h"
 
 namespace corvane {
@@ -29,30 +30,10 @@ class ChainScope {
   ChainScope& operator=(const ChainScope&) = delete;
 };
 
-char promotionLetter(int type) {
-  switch (type) {
-    case Queen:
-      return 'q';
-    case Knight:
-      return 'n';
-    case Bishop:
-      return 'b';
-    case Rook:
-      return 'r';
-    default:
-      return '\0';
-  }
-}
-
 // From- and to-square; the protocol also needs a promotion's piece letter,
 // else the interface reads the move as a different one.
 std::string moveText(const Game& game, Move m) {
-  std::string text = squareName(m.from()) + squareName(m.to());
-  if (game.xboardMode != 0 && m.isPromotion()) {
-    const char letter = promotionLetter(m.promotionPiece());
-    if (letter != '\0') text += letter;
-  }
-  return text;
+  return game.xboardMode != 0 ? coordinateText(m) : squareName(m.from()) + squareName(m.to());
 }
 
 // Writes why the side to move cannot be searched; false when it can.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "notation/san.h"
+
 namespace corvane {
 
 namespace {
@@ -74,6 +76,14 @@ Move parseCoordinateMove(const char* word, Board& board) {
     if (move.promotionPiece() == promotion) return move;
   }
   return Move();
+}
+
+std::string coordinateText(Move m) {
+  // Indexed by promotion piece type: bishop 2, knight 3, rook 4, queen 5.
+  static constexpr char PromotionLetters[] = "??bnrq??";
+  std::string text = squareName(m.from()) + squareName(m.to());
+  if (m.isPromotion()) text += PromotionLetters[m.promotionPiece()];
+  return text;
 }
 
 }  // namespace corvane

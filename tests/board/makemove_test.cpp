@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/perft.h"
+#include "notation/coordinate.h"
 
 namespace corvane {
 namespace {
@@ -13,7 +14,7 @@ Move findMove(const Board& board, int side, const std::string& text) {
   MoveList list;
   board.generate(side, list);
   for (Move m : list) {
-    if (perftMoveText(m) == text) return m;
+    if (coordinateText(m) == text) return m;
   }
   ADD_FAILURE() << "no move " << text;
   return Move();
@@ -103,7 +104,7 @@ TEST(MakeMove, RestoredPieceTakesTheLowestFreeEntry) {
   EXPECT_EQ(board.entryAt(sq::f1), 2);
   MoveList list;
   board.generate(Black, list);
-  EXPECT_EQ(perftMoveText(list[0]), "d5d4");
+  EXPECT_EQ(coordinateText(list[0]), "d5d4");
   EXPECT_EQ(board.consistencyError(), "");
 }
 

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/perft.h"
+#include "notation/coordinate.h"
 
 namespace corvane {
 namespace {
@@ -14,7 +15,7 @@ std::string join(const MoveList& list, int fromSquare = -1) {
   for (Move m : list) {
     if (fromSquare >= 0 && m.from() != fromSquare) continue;
     if (out.tellp() > 0) out << ' ';
-    out << perftMoveText(m);
+    out << coordinateText(m);
   }
   return out.str();
 }
@@ -104,7 +105,7 @@ TEST(Generate, MoveWords) {
     board.generate(board.sideToMove, list);
     bool found = false;
     for (Move m : list) {
-      if (perftMoveText(m) != c.move) continue;
+      if (coordinateText(m) != c.move) continue;
       found = true;
       EXPECT_EQ(m.word(), c.word) << c.move;
     }
@@ -119,8 +120,8 @@ TEST(Generate, AppendsAndNeverWritesPastTheList) {
   list.count = MaxMoves - 5;
   board.generate(White, list);
   EXPECT_EQ(list.count, MaxMoves);
-  EXPECT_EQ(perftMoveText(list[MaxMoves - 5]), "a2a4");
-  EXPECT_EQ(perftMoveText(list[MaxMoves - 1]), "c2c4");
+  EXPECT_EQ(coordinateText(list[MaxMoves - 5]), "a2a4");
+  EXPECT_EQ(coordinateText(list[MaxMoves - 1]), "c2c4");
 }
 
 // Pawns on their last rank only come from edit mode; their rules would look

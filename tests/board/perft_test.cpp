@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "notation/coordinate.h"
 
 namespace corvane {
 namespace {
@@ -65,7 +66,7 @@ TEST(Perft, DivideSumsToTotalInGenerationOrder) {
   for (const PerftRootMove& r : roots) sum += r.nodes;
   EXPECT_EQ(sum, 2039u);
   for (int i = 0; i < legal.count; ++i) EXPECT_EQ(roots[i].move, legal[i]);
-  EXPECT_EQ(perftMoveText(roots[0].move), "d5d6");
+  EXPECT_EQ(coordinateText(roots[0].move), "d5d6");
 }
 
 TEST(Perft, MoveText) {
@@ -74,7 +75,7 @@ TEST(Perft, MoveText) {
   MoveList legal;
   board.legalMoves(White, legal);
   std::vector<std::string> texts;
-  for (Move m : legal) texts.push_back(perftMoveText(m));
+  for (Move m : legal) texts.push_back(coordinateText(m));
   const std::vector<std::string> prefix = {"a7a8q", "a7a8n", "a7a8b", "a7a8r",
                                            "a7b8q", "a7b8n", "a7b8b", "a7b8r"};
   ASSERT_GE(texts.size(), prefix.size());
@@ -104,7 +105,7 @@ struct Snapshot {
 
 void expectRestored(const Snapshot& before, const Board& after, Move m, const char* fen) {
   const Snapshot now(after);
-  SCOPED_TRACE(std::string(fen) + " move " + perftMoveText(m));
+  SCOPED_TRACE(std::string(fen) + " move " + coordinateText(m));
   for (int s = 0; s < 128; ++s) ASSERT_EQ(now.codes[s], before.codes[s]) << "square " << s;
   EXPECT_EQ(now.castling, before.castling);
   EXPECT_EQ(now.side, before.side);

@@ -19,6 +19,7 @@
 #include "console/commands.h"
 #include "console/game.h"
 #include "fuzz_support.h"
+#include "notation/coordinate.h"
 #include "notation/san.h"
 
 using namespace corvane;
@@ -55,19 +56,6 @@ std::vector<std::string> filesFromSession(const fs::path& dir, const std::string
   std::vector<std::string> contents;
   for (const auto& entry : fs::directory_iterator(dir)) contents.push_back(readWhole(entry.path()));
   return contents;
-}
-
-char promotionLetter(int type) {
-  switch (type) {
-    case Knight:
-      return 'n';
-    case Bishop:
-      return 'b';
-    case Rook:
-      return 'r';
-    default:
-      return 'q';
-  }
 }
 
 void appendLittleEndian(std::string& bytes, std::uint32_t value) {
@@ -154,9 +142,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < legal.count && i < 8; ++i) {
       const Move m = legal[i];
       seed("san", std::string(1, static_cast<char>(p)) + moveToSan(m, pseudo));
-      std::string word = squareName(m.from()) + squareName(m.to());
-      if (m.isPromotion()) word += promotionLetter(m.promotionPiece());
-      seed("coordinate", std::string(1, static_cast<char>(p)) + word);
+      seed("coordinate", std::string(1, static_cast<char>(p)) + coordinateText(m));
     }
   }
   for (const char* word : {"O-O", "O-O-O", "oo", "ooo", "e7e8q", "b7b8n", "e2e4 ", "e1g1"})
