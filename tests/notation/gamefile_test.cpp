@@ -15,6 +15,7 @@
 #include "notation/coordinate.h"
 #include "notation/position.h"
 #include "support/session.h"
+#include "support/tempdir.h"
 
 namespace corvane {
 namespace {
@@ -25,34 +26,7 @@ using namespace std::string_literals;
 constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
 constexpr const char* kSaveFailed = "An error occured while saving the file. Data might be lost.\n";
 
-// Each test runs in a fresh directory of its own, removed afterwards.
-class GameFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "corvane-gamefile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
-  static std::string read(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  static void write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-
-  fs::path previous_;
-  fs::path dir_;
-};
+class GameFiles : public testing::InTempDirectory {};
 
 // Plays coordinate words as the loader replays moves: quietly.
 void play(Game& game, const std::vector<std::string>& words) {

@@ -13,6 +13,7 @@
 #include "console/commands.h"
 #include "console/game.h"
 #include "support/session.h"
+#include "support/tempdir.h"
 
 namespace corvane {
 namespace {
@@ -23,35 +24,7 @@ constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 constexpr const char* kQuestion = "File already exists. Overwrite? <y[es]/n[o]> : ";
 constexpr const char* kSaveFailed = "An error occured while saving the file. Data might be lost.\n";
 
-// Each test runs in a fresh directory of its own, so file names are the user's
-// plain relative names; the directory is removed afterwards.
-class PositionFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "corvane-position-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
-  static std::string read(const std::string& name) {
-    std::ifstream file(name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  static void write(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-  }
-
-  fs::path previous_;
-  fs::path dir_;
-};
+class PositionFiles : public testing::InTempDirectory {};
 
 // before, then count times 'x', then after.
 std::string padded(const std::string& before, std::size_t count, const std::string& after) {
