@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "engine/engine.h"
+#include "notation/coordinate.h"
 
 namespace {
 
@@ -41,20 +42,7 @@ const BenchPosition kPositions[] = {
     {"minor piece endgame", "8/3k4/2p1b3/1p6/1P2N3/2P5/4K3/8 w - -"},
 };
 
-std::string squareName(int square) {
-  return {static_cast<char>('a' + corvane::fileOf(square)),
-          static_cast<char>('1' + corvane::rankOf(square))};
-}
-
-std::string coordinate(Move m) {
-  if (!m) return "none";
-  static const char promotion[] = " bnrq";  // by type: bishop 2, knight 3, rook 4, queen 5
-  std::string text = squareName(m.from()) + squareName(m.to());
-  const int piece = m.promotionPiece();
-  if (m.isPromotion() && piece >= corvane::Bishop && piece <= corvane::Queen)
-    text += promotion[piece - 1];
-  return text;
-}
+std::string coordinate(Move m) { return m ? corvane::coordinateText(m) : "none"; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/evaluate.h"
 #include "engine/reference_search.h"
+#include "notation/coordinate.h"
 
 namespace corvane {
 namespace {
@@ -28,10 +29,7 @@ int key(const char* from, const char* to) {
   return square(from) * 256 + square(to);
 }
 
-std::string squareText(int square) {
-  return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
-}
-std::string moveText(Move m) { return m ? squareText(m.from()) + squareText(m.to()) : "none"; }
+std::string moveText(Move m) { return m ? coordinateText(m) : "none"; }
 
 struct Position {
   const char* name;
