@@ -11,6 +11,7 @@
 #include "game/play.h"
 #include "game/undo.h"
 #include "notation/san.h"
+#include "support/moves.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -21,16 +22,6 @@ using testing::Session;
 constexpr int WhitePawn = White + Pawn, WhiteKing = White + King, BlackKing = Black + King;
 
 int square(const char* name) { return parseSquare(name); }
-
-Move legalMove(Board& board, const std::string& word) {
-  MoveList list;
-  board.legalMoves(board.sideToMove, list);
-  for (Move m : list) {
-    if (squareName(m.from()) + squareName(m.to()) == word && !m.isPromotion()) return m;
-  }
-  ADD_FAILURE() << "no legal move " << word;
-  return Move();
-}
 
 // Runs edit mode over the input on the position; returns what it wrote.
 std::string edit(Session& s) {
@@ -165,7 +156,7 @@ TEST(EditMode, DisplayShowsTheBoardBeingEdited) {
 TEST(EditMode, EndOfInputLeavesAsTheDotWould) {
   Session s("Ke2");  // no line end, no "."
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, "e2e4"), 1));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 1));
   EXPECT_EQ(edit(s), "Edit ] Adding king at e2.\nEdit ] Exiting Editmode.\n");
   EXPECT_EQ(s.game.board.castlingRights, 0);
   EXPECT_EQ(s.game.board.sideToMove, Black);
@@ -176,7 +167,7 @@ TEST(EditMode, AnEndedGameGetsWhitePiecesAndStaysEnded) {
   Session s("xa2\nPa3\nc\nxh7\nPh6\n.\n");  // fool's mate captures nothing
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
   for (const char* word : {"f2f3", "e7e5", "g2g4", "d8h4"}) {
-    ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, word), 1));
+    ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, word), 1));
   }
   ASSERT_EQ(s.game.board.sideToMove, NoGame);
   EXPECT_EQ(edit(s),
@@ -193,7 +184,7 @@ TEST(EditMode, AnEndedGameGetsWhitePiecesAndStaysEnded) {
 TEST(EditMode, NoMoveCanBeTakenBackIntoAnEditedPosition) {
   Session s("xe4\n.\n");
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, "e2e4"), 1));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 1));
   Board noEnPassant;
   ASSERT_EQ(noEnPassant.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"),
             FenOk);
@@ -210,7 +201,7 @@ TEST(EditMode, NoMoveCanBeTakenBackIntoAnEditedPosition) {
   EXPECT_EQ(s.take(), "No move to undo!\n");
   EXPECT_EQ(s.game.board.toFen(), edited);
 
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, "e7e5"), 1));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "e7e5"), 1));
   undoMove(s.game, 1);
   EXPECT_EQ(s.game.board.toFen(), edited);
 }

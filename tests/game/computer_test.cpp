@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "game/play.h"
 #include "notation/san.h"
+#include "support/moves.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -57,16 +58,6 @@ std::string boardText(const Board& board) {
   return out.str();
 }
 
-Move legalMove(Board& board, const std::string& word) {
-  MoveList list;
-  board.legalMoves(board.sideToMove, list);
-  for (Move m : list) {
-    if (squares(m) == word && !m.isPromotion()) return m;
-  }
-  ADD_FAILURE() << "no legal move " << word;
-  return Move();
-}
-
 struct StatisticsCase {
   int timeUsed;
   std::int64_t nodes;
@@ -97,7 +88,7 @@ TEST(ComputerTurn, AnswersAHumanMoveAtOnce) {
     SCOPED_TRACE(xboard);
     Session s;
     prepare(s, "D", xboard, 1, 0);
-    const Move e4 = legalMove(s.game.board, "e2e4");
+    const Move e4 = testing::legalMove(s.game.board, "e2e4");
     Board afterE4 = s.game.board;
     afterE4.makeMove(e4);
     ASSERT_TRUE(performMove(s.game, e4, 0));
@@ -184,7 +175,7 @@ TEST(ComputerTurn, AChainStopsWhenTheHistoryIsFull) {
   const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   const int filled = MaxMoves - 4;
   for (int i = 0; i < filled; ++i) {
-    ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, shuffle[i % 4]), 1));
+    ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, shuffle[i % 4]), 1));
   }
   s.game.blackPlayer.isHuman = 0;
   goCommand(s.game);

@@ -9,6 +9,7 @@
 #include "console/game.h"
 #include "game/undo.h"
 #include "notation/san.h"
+#include "support/moves.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -16,26 +17,9 @@ namespace {
 
 using testing::Session;
 
-// The legal move of the side to move written as from, to and an optional promotion letter.
-Move legalMove(Board& board, const std::string& word) {
-  MoveList list;
-  board.legalMoves(board.sideToMove, list);
-  const int from = parseSquare(word.c_str());
-  const int to = parseSquare(word.c_str() + 2);
-  const char promotion = word.size() > 4 ? word[4] : '\0';
-  for (Move m : list) {
-    if (m.from() != from || m.to() != to) continue;
-    if (m.isPromotion() != (promotion != '\0')) continue;
-    if (m.isPromotion() && "  bnrq"[m.promotionPiece()] != promotion) continue;  // by type
-    return m;
-  }
-  ADD_FAILURE() << "no legal move " << word;
-  return Move();
-}
-
 void playQuietly(Game& game, const std::vector<std::string>& words) {
   for (const std::string& word : words)
-    ASSERT_TRUE(performMove(game, legalMove(game.board, word), 1));
+    ASSERT_TRUE(performMove(game, testing::legalMove(game.board, word), 1));
 }
 
 // What showBoard writes for the game's position now.
@@ -66,7 +50,7 @@ TEST_P(FinalMove, WritesTheEndingAndMarksTheRecord) {
   Session s;
   ASSERT_EQ(s.game.board.setFromFen(c.fen), FenOk);
   s.game.xboardMode = c.xboard;
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, c.move), 0));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, c.move), 0));
   std::string expected = c.ending;
   if (c.xboard == 0) expected = "Performing Move.\n" + boardText(s.game) + expected;
   EXPECT_EQ(s.take(), expected);
@@ -105,7 +89,7 @@ TEST(PerformMove, FoolsMateRecordsEveryMoveAndEndsTheGame) {
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
   playQuietly(s.game, {"f2f3", "e7e5", "g2g4"});
   EXPECT_EQ(s.take(), "");
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, "d8h4"), 0));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "d8h4"), 0));
   EXPECT_EQ(s.take(), "Performing Move.\n" + boardText(s.game) + "Black mates\ncomputer mates\n");
   const std::vector<std::string> texts = {"f3", "e5", "g4", "Qh4#"};
   ASSERT_EQ(s.game.history.moves.count, 4);
@@ -124,7 +108,7 @@ TEST(PerformMove, QuietReplayWritesOnlyTheEndingAndNeverStartsTheComputer) {
   playQuietly(s.game, {"f2f3", "e7e5", "g2g4"});
   EXPECT_EQ(s.take(), "");
   EXPECT_EQ(s.game.board.sideToMove, Black);
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, "d8h4"), 1));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "d8h4"), 1));
   EXPECT_EQ(s.take(), "Black mates\ncomputer mates\n");
   EXPECT_EQ(s.game.history.moves.count, 4);
 }
@@ -133,7 +117,7 @@ TEST(PerformMove, SanSeesPinnedPiecesToo) {
   // The f3 knight is pinned, yet it could reach d2: the text names the from-square.
   Session s;
   ASSERT_EQ(s.game.board.setFromFen("4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1"), FenOk);
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, "b1d2"), 1));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "b1d2"), 1));
   EXPECT_EQ(s.game.moveTextAt(0), "Nb1d2");
 }
 
@@ -142,7 +126,7 @@ const std::vector<std::string> kShuffle = {"g1f3", "g8f6", "f3g1", "f6g8"};
 
 void fillHistory(Game& game, int plies) {
   for (int i = 0; i < plies; ++i) {
-    ASSERT_TRUE(performMove(game, legalMove(game.board, kShuffle[i % 4]), 1)) << i;
+    ASSERT_TRUE(performMove(game, testing::legalMove(game.board, kShuffle[i % 4]), 1)) << i;
   }
 }
 
@@ -157,7 +141,7 @@ TEST(PerformMove, AFullHistoryRefusesTheMoveAndLeavesTheGameWorking) {
 
   for (int xboard : {0, 1}) {
     s.game.xboardMode = xboard;
-    EXPECT_FALSE(performMove(s.game, legalMove(s.game.board, "e2e4"), 0));
+    EXPECT_FALSE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 0));
     EXPECT_EQ(s.take(), "The game record is full (510 moves); the move was not played.\n");
     EXPECT_EQ(s.game.board.toFen(), before);
     EXPECT_EQ(s.game.board.sideToMove, side);
@@ -167,7 +151,7 @@ TEST(PerformMove, AFullHistoryRefusesTheMoveAndLeavesTheGameWorking) {
   // An undo makes room again.
   undoMove(s.game, 1);
   EXPECT_EQ(s.game.history.moves.count, MaxMoves - 1);
-  EXPECT_TRUE(performMove(s.game, legalMove(s.game.board, kShuffle[(MaxMoves - 1) % 4]), 1));
+  EXPECT_TRUE(performMove(s.game, testing::legalMove(s.game.board, kShuffle[(MaxMoves - 1) % 4]), 1));
   EXPECT_EQ(s.game.history.moves.count, MaxMoves);
   EXPECT_EQ(s.game.board.consistencyError(), "");
 }
@@ -177,7 +161,7 @@ TEST(PerformMove, NewGameAfterAFullHistoryPlaysAgain) {
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
   fillHistory(s.game, MaxMoves);
   newGame(s.game);
-  EXPECT_TRUE(performMove(s.game, legalMove(s.game.board, "e2e4"), 1));
+  EXPECT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 1));
   EXPECT_EQ(s.game.history.moves.count, 1);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "game/play.h"
 #include "notation/san.h"
+#include "support/moves.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -18,20 +19,10 @@ namespace {
 
 using testing::Session;
 
-Move legalMove(Board& board, const std::string& word) {
-  MoveList list;
-  board.legalMoves(board.sideToMove, list);
-  for (Move m : list) {
-    if (squareName(m.from()) + squareName(m.to()) == word && !m.isPromotion()) return m;
-  }
-  ADD_FAILURE() << "no legal move " << word;
-  return Move();
-}
-
 void start(Session& s, const char* fen, const std::vector<std::string>& moves) {
   ASSERT_EQ(s.game.board.setFromFen(fen), FenOk);
   for (const std::string& word : moves) {
-    ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, word), 1));
+    ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, word), 1));
   }
   s.take();
 }
@@ -130,7 +121,7 @@ TEST(Undo, AfterTheComputersReplyStartsNoComputerTurn) {
   s.game.blackPlayer.isHuman = 0;
   s.game.engine->setMaxDepth(2);
   s.game.engine->setUseBook(0);
-  ASSERT_TRUE(performMove(s.game, legalMove(s.game.board, "e2e4"), 0));
+  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 0));
   ASSERT_EQ(s.game.history.moves.count, 2);
   s.take();
 

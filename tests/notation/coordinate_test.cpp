@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "notation/san.h"
+#include "support/moves.h"
 
 namespace corvane {
 namespace {
@@ -14,19 +15,6 @@ Board boardFrom(const std::string& fen) {
   Board board;
   EXPECT_EQ(board.setFromFen(fen.c_str()), FenOk) << fen;
   return board;
-}
-
-// The legal move named by a coordinate word such as "e7e8q" (or none).
-Move legalMove(Board& board, const std::string& word) {
-  MoveList legal;
-  board.legalMoves(board.sideToMove, legal);
-  const int from = parseSquare(word.c_str());
-  const int to = word.size() >= 4 ? parseSquare(word.c_str() + 2) : -1;
-  const int promotion =
-      word.size() >= 5 ? static_cast<int>(std::string("..bnrq").find(word[4])) : 0;
-  for (Move m : legal)
-    if (m.from() == from && m.to() == to && m.promotionPiece() == promotion) return m;
-  return Move();
 }
 
 TEST(CoordinateMove, PicksTheNamedLegalMove) {
@@ -80,7 +68,7 @@ TEST(CoordinateMove, PicksTheNamedLegalMove) {
   };
   for (const Case& c : cases) {
     Board board = boardFrom(c.fen);
-    const Move expected = legalMove(board, c.move);
+    const Move expected = testing::findLegalMove(board, c.move);
     ASSERT_EQ(expected.isNone(), std::string(c.move).empty()) << c.fen << " " << c.move;
     const std::string before = board.toFen();
     EXPECT_EQ(parseCoordinateMove(c.word, board), expected) << c.fen << " '" << c.word << "'";

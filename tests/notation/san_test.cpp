@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "support/moves.h"
 
 namespace corvane {
 namespace {
@@ -13,17 +14,6 @@ Board boardFrom(const std::string& fen) {
   Board board;
   EXPECT_EQ(board.setFromFen(fen.c_str()), FenOk) << fen;
   return board;
-}
-
-// The listed move named by a coordinate word such as "e7e8q" (or none).
-Move listedMove(const MoveList& list, const std::string& word) {
-  const int from = parseSquare(word.c_str());
-  const int to = word.size() >= 4 ? parseSquare(word.c_str() + 2) : -1;
-  const int promotion =
-      word.size() >= 5 ? static_cast<int>(std::string("..bnrq").find(word[4])) : 0;
-  for (Move m : list)
-    if (m.from() == from && m.to() == to && m.promotionPiece() == promotion) return m;
-  return Move();
 }
 
 TEST(SquareNames, NamesAndParsesSquares) {
@@ -77,7 +67,7 @@ TEST(MoveToSan, WritesFullFromSquareOnlyWhenNeeded) {
     Board board = boardFrom(c.fen);
     MoveList pseudo;
     board.generate(board.sideToMove, pseudo);
-    const Move move = listedMove(pseudo, c.move);
+    const Move move = testing::listedMove(pseudo, c.move);
     ASSERT_FALSE(move.isNone()) << c.fen << " " << c.move;
     EXPECT_EQ(moveToSan(move, pseudo), c.san) << c.fen << " " << c.move;
   }
@@ -137,7 +127,7 @@ TEST(SanToMove, ReadsTheWritersFormsAndShortPawnCaptures) {
     Board board = boardFrom(c.fen);
     MoveList legal;
     board.legalMoves(board.sideToMove, legal);
-    const Move expected = listedMove(legal, c.move);
+    const Move expected = testing::listedMove(legal, c.move);
     ASSERT_EQ(expected.isNone(), std::string(c.move).empty()) << c.fen << " " << c.move;
     EXPECT_EQ(sanToMove(c.san, legal), expected) << c.fen << " '" << c.san << "'";
   }
