@@ -13,6 +13,7 @@
 #include "game/play.h"
 #include "notation/san.h"
 #include "support/moves.h"
+#include "support/positions.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -48,15 +49,6 @@ const std::string kPause = "Continue? <enter/n> \n";
 const std::string kPlayed = "Performing Move.\n[board]";
 
 std::string squares(Move m) { return squareName(m.from()) + squareName(m.to()); }
-
-std::string boardText(const Board& board) {
-  std::ostringstream out;
-  std::istringstream in;
-  Game view(in, out);
-  view.board = board;
-  showBoard(view);
-  return out.str();
-}
 
 struct StatisticsCase {
   int timeUsed;
@@ -100,10 +92,10 @@ TEST(ComputerTurn, AnswersAHumanMoveAtOnce) {
     EXPECT_EQ(s.game.board.sideToMove, White);
     const std::string expected =
         xboard ? "move " + squares(reply) + "\n"
-               : "Performing Move.\n" + boardText(afterE4) +
+               : "Performing Move.\n" + testing::boardText(afterE4) +
                      "The computer is thinking...Done!\nTime used: T s; Nodes/s: N; \n"
                      "Computer moves: " +
-                     squares(reply) + "\nPerforming Move.\n" + boardText(s.game.board);
+                     squares(reply) + "\nPerforming Move.\n" + testing::boardText(s.game.board);
     EXPECT_EQ(std::regex_replace(s.take(), std::regex("Time used: \\d+ s; Nodes/s: \\d+; "),
                                  "Time used: T s; Nodes/s: N; "),
               expected);

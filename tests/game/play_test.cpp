@@ -10,6 +10,7 @@
 #include "game/undo.h"
 #include "notation/san.h"
 #include "support/moves.h"
+#include "support/positions.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -20,16 +21,6 @@ using testing::Session;
 void playQuietly(Game& game, const std::vector<std::string>& words) {
   for (const std::string& word : words)
     ASSERT_TRUE(performMove(game, testing::legalMove(game.board, word), 1));
-}
-
-// What showBoard writes for the game's position now.
-std::string boardText(Game& game) {
-  std::ostringstream out;
-  std::istringstream in;
-  Game view(in, out);
-  view.board = game.board;
-  showBoard(view);
-  return out.str();
 }
 
 struct FinalMoveCase {
@@ -52,7 +43,7 @@ TEST_P(FinalMove, WritesTheEndingAndMarksTheRecord) {
   s.game.xboardMode = c.xboard;
   ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, c.move), 0));
   std::string expected = c.ending;
-  if (c.xboard == 0) expected = "Performing Move.\n" + boardText(s.game) + expected;
+  if (c.xboard == 0) expected = "Performing Move.\n" + testing::boardText(s.game.board) + expected;
   EXPECT_EQ(s.take(), expected);
   ASSERT_EQ(s.game.history.moves.count, 1);
   EXPECT_EQ(s.game.moveTextAt(0), c.text);
@@ -90,7 +81,8 @@ TEST(PerformMove, FoolsMateRecordsEveryMoveAndEndsTheGame) {
   playQuietly(s.game, {"f2f3", "e7e5", "g2g4"});
   EXPECT_EQ(s.take(), "");
   ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "d8h4"), 0));
-  EXPECT_EQ(s.take(), "Performing Move.\n" + boardText(s.game) + "Black mates\ncomputer mates\n");
+  EXPECT_EQ(s.take(), "Performing Move.\n" + testing::boardText(s.game.board) +
+                          "Black mates\ncomputer mates\n");
   const std::vector<std::string> texts = {"f3", "e5", "g4", "Qh4#"};
   ASSERT_EQ(s.game.history.moves.count, 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s.game.moveTextAt(i), texts[i]) << i;
@@ -151,7 +143,8 @@ TEST(PerformMove, AFullHistoryRefusesTheMoveAndLeavesTheGameWorking) {
   // An undo makes room again.
   undoMove(s.game, 1);
   EXPECT_EQ(s.game.history.moves.count, MaxMoves - 1);
-  EXPECT_TRUE(performMove(s.game, testing::legalMove(s.game.board, kShuffle[(MaxMoves - 1) % 4]), 1));
+  EXPECT_TRUE(
+      performMove(s.game, testing::legalMove(s.game.board, kShuffle[(MaxMoves - 1) % 4]), 1));
   EXPECT_EQ(s.game.history.moves.count, MaxMoves);
   EXPECT_EQ(s.game.board.consistencyError(), "");
 }

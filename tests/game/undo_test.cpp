@@ -12,6 +12,7 @@
 #include "game/play.h"
 #include "notation/san.h"
 #include "support/moves.h"
+#include "support/positions.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -25,15 +26,6 @@ void start(Session& s, const char* fen, const std::vector<std::string>& moves) {
     ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, word), 1));
   }
   s.take();
-}
-
-std::string boardText(Game& game) {
-  std::ostringstream out;
-  std::istringstream in;
-  Game view(in, out);
-  view.board = game.board;
-  showBoard(view);
-  return out.str();
 }
 
 TEST(Undo, NeedsAGameAndAMove) {
@@ -59,7 +51,7 @@ TEST(Undo, TakesBackTheLastMoveAndShowsTheBoard) {
     return t.game.board.toFen();
   }();
   undoMove(s.game, 0);
-  EXPECT_EQ(s.take(), "Undoing previous move.\n" + boardText(s.game));
+  EXPECT_EQ(s.take(), "Undoing previous move.\n" + testing::boardText(s.game.board));
   EXPECT_EQ(s.game.history.moves.count, 1);
   EXPECT_EQ(s.game.board.sideToMove, Black);
   EXPECT_EQ(s.game.board.toFen(), afterE4);
@@ -106,7 +98,7 @@ TEST(Undo, AfterMateTheMatingSideMovesAgainAndTheResultStays) {
     start(s, c.fen, c.moves);
     ASSERT_EQ(s.game.board.sideToMove, NoGame);
     undoMove(s.game, 0);
-    EXPECT_EQ(s.take(), "Undoing previous move.\n" + boardText(s.game));
+    EXPECT_EQ(s.take(), "Undoing previous move.\n" + testing::boardText(s.game.board));
     EXPECT_EQ(s.game.board.sideToMove, c.mover);
     EXPECT_EQ(s.game.result, c.result);
     EXPECT_EQ(s.game.board.toFen(), beforeLast);
@@ -126,7 +118,7 @@ TEST(Undo, AfterTheComputersReplyStartsNoComputerTurn) {
   s.take();
 
   undoMove(s.game, 0);
-  EXPECT_EQ(s.take(), "Undoing previous move.\n" + boardText(s.game));
+  EXPECT_EQ(s.take(), "Undoing previous move.\n" + testing::boardText(s.game.board));
   EXPECT_EQ(s.game.history.moves.count, 1);
   EXPECT_EQ(s.game.board.sideToMove, Black);  // the computer's side, and it waits
 }
@@ -137,12 +129,13 @@ TEST(Remove, TakesBackAPair) {
   const std::string startFen = s.game.board.toFen();
   start(s, "D", {"e2e4", "e7e5", "g1f3"});
   takeBackTwoMoves(s.game);
-  EXPECT_EQ(s.take(), "Taking back the last two moves.\n" + boardText(s.game));
+  EXPECT_EQ(s.take(), "Taking back the last two moves.\n" + testing::boardText(s.game.board));
   EXPECT_EQ(s.game.history.moves.count, 1);
   EXPECT_EQ(s.game.board.sideToMove, Black);
 
   takeBackTwoMoves(s.game);  // only one move left
-  EXPECT_EQ(s.take(), "Taking back the last two moves.\nNo move to undo!\n" + boardText(s.game));
+  EXPECT_EQ(s.take(), "Taking back the last two moves.\nNo move to undo!\n" +
+                          testing::boardText(s.game.board));
   EXPECT_EQ(s.game.history.moves.count, 0);
   EXPECT_EQ(s.game.board.toFen(), startFen);
 

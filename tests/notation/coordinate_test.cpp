@@ -7,15 +7,10 @@
 #include "board/board.h"
 #include "notation/san.h"
 #include "support/moves.h"
+#include "support/positions.h"
 
 namespace corvane {
 namespace {
-
-Board boardFrom(const std::string& fen) {
-  Board board;
-  EXPECT_EQ(board.setFromFen(fen.c_str()), FenOk) << fen;
-  return board;
-}
 
 TEST(CoordinateMove, PicksTheNamedLegalMove) {
   struct Case {
@@ -67,7 +62,7 @@ TEST(CoordinateMove, PicksTheNamedLegalMove) {
       {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", ""},
   };
   for (const Case& c : cases) {
-    Board board = boardFrom(c.fen);
+    Board board = testing::boardFrom(c.fen);
     const Move expected = testing::findLegalMove(board, c.move);
     ASSERT_EQ(expected.isNone(), std::string(c.move).empty()) << c.fen << " " << c.move;
     const std::string before = board.toFen();
@@ -77,7 +72,7 @@ TEST(CoordinateMove, PicksTheNamedLegalMove) {
 }
 
 TEST(CoordinateMove, NoSideToMoveNamesNoMove) {
-  Board board = boardFrom("D");
+  Board board = testing::boardFrom("D");
   board.setSideToMove(NoGame);
   EXPECT_TRUE(parseCoordinateMove("e2e4", board).isNone());
   EXPECT_TRUE(parseCoordinateMove("O-O", board).isNone());

@@ -6,15 +6,10 @@
 
 #include "board/board.h"
 #include "support/moves.h"
+#include "support/positions.h"
 
 namespace corvane {
 namespace {
-
-Board boardFrom(const std::string& fen) {
-  Board board;
-  EXPECT_EQ(board.setFromFen(fen.c_str()), FenOk) << fen;
-  return board;
-}
 
 TEST(SquareNames, NamesAndParsesSquares) {
   struct Case {
@@ -64,7 +59,7 @@ TEST(MoveToSan, WritesFullFromSquareOnlyWhenNeeded) {
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "O-O-O"},
   };
   for (const Case& c : cases) {
-    Board board = boardFrom(c.fen);
+    Board board = testing::boardFrom(c.fen);
     MoveList pseudo;
     board.generate(board.sideToMove, pseudo);
     const Move move = testing::listedMove(pseudo, c.move);
@@ -124,7 +119,7 @@ TEST(SanToMove, ReadsTheWritersFormsAndShortPawnCaptures) {
       {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "Kd7", "e8d7"},
   };
   for (const Case& c : cases) {
-    Board board = boardFrom(c.fen);
+    Board board = testing::boardFrom(c.fen);
     MoveList legal;
     board.legalMoves(board.sideToMove, legal);
     const Move expected = testing::listedMove(legal, c.move);
@@ -150,7 +145,7 @@ TEST(San, EveryLegalMoveReadsBack) {
       "4k3/8/8/8/3Q1Q2/8/3Q1Q2/4K3 w - - 0 1",
   };
   for (const char* fen : positions) {
-    Board board = boardFrom(fen);
+    Board board = testing::boardFrom(fen);
     MoveList pseudo, legal;
     board.generate(board.sideToMove, pseudo);
     board.legalMoves(board.sideToMove, legal);
