@@ -42,7 +42,9 @@ if ((summary_only)); then
   [[ -d $out ]] || { echo "match.sh: no run in '$out'" >&2; exit 2; }
   elapsed=0 guard=0 finished=0
   { grep -q 'final score' "$console" ||
-    (($(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null || true) >= games)); } && finished=1
+    local results
+  results=$(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null) || true
+  ((${results:-0} >= games)); } && finished=1
 else
 xboard="$(command -v xboard || echo /usr/games/xboard)"
 for tool in "$xboard" "$opponent" "$(command -v xvfb-run || true)" "$(command -v cc || true)"; do
@@ -88,7 +90,9 @@ finished=0
 # score" line can sit in its output buffer).
 match_over() {
   grep -q 'final score' "$console" && return 0
-  (($(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null || true) >= games))
+  local results
+  results=$(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null) || true
+  ((${results:-0} >= games))
 }
 while kill -0 "$group" 2>/dev/null; do
   if match_over; then finished=1; sleep 3; break; fi
