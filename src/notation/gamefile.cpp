@@ -24,7 +24,6 @@ constexpr int LineBreakColumn = 70;
 // set-up record is refused.
 constexpr std::size_t MaxLineLength = 1023;
 constexpr std::size_t MaxWordLength = 399;
-constexpr const char* SaveFailed = "An error occured while saving the file. Data might be lost.";
 
 const char* resultToken(const Game& game) {
   if (game.isDraw()) return "1/2-1/2";
@@ -190,7 +189,7 @@ void saveGame(Game& game, int argc, const std::string& fileName) {
   if (std::ifstream(name).is_open() && !confirmOverwrite(game)) return;
   std::ofstream file(name, std::ios::out | std::ios::trunc);
   if (!file.is_open()) {
-    game.out << "Cannot open file '" << name << "' for output.\n";
+    reportCannotOpen(game, name, "output");
     return;
   }
   const char* token = resultToken(game);
@@ -207,7 +206,7 @@ void saveGame(Game& game, int argc, const std::string& fileName) {
   file << "[Result \"" << token << "\"]\n\n";
   writeMoveSection(game, file);
   file.close();
-  game.out << (file.fail() ? SaveFailed : "Game saved.") << '\n';
+  game.out << (file.fail() ? SaveFailedMessage : "Game saved.") << '\n';
 }
 
 void loadGame(Game& game, int argc, const std::string& fileName) {
@@ -222,7 +221,7 @@ void loadGame(Game& game, int argc, const std::string& fileName) {
   const std::string name = withDefaultExtension(fileName, ".pgx");
   std::ifstream file(name);
   if (!file.is_open()) {
-    game.out << "Cannot open file '" << name << "' for input.\n";
+    reportCannotOpen(game, name, "input");
     return;
   }
   newGame(game);

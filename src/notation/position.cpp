@@ -14,7 +14,6 @@ namespace corvane {
 namespace {
 
 constexpr std::size_t MaxAnswerLength = 9;
-constexpr const char* SaveFailed = "An error occured while saving the file. Data might be lost.";
 
 const char* fenFailureMessage(int result) {
   switch (result) {
@@ -100,7 +99,7 @@ void loadPosition(Game& game, int argc, const std::string& fileName) {
   const std::string name = withDefaultExtension(fileName, ".fen");
   std::ifstream file(name);
   if (!file.is_open()) {
-    game.out << "Cannot open file '" << name << "' for input.\n";
+    reportCannotOpen(game, name, "input");
     return;
   }
   // Kept whole up to what the set-up record holds; anything longer is refused
@@ -120,13 +119,17 @@ void savePosition(Game& game, int argc, const std::string& fileName) {
   if (fileExists(name) && !confirmOverwrite(game)) return;
   std::ofstream file(name, std::ios::out | std::ios::trunc);
   if (!file.is_open()) {
-    game.out << "Cannot open file '" << name << "' for output.\n";
+    reportCannotOpen(game, name, "output");
     return;
   }
   file << game.board.toFen() << '\n';
   file.close();
   // Buffered writes fail at the latest on close, so only then is the file known good.
-  game.out << (file.fail() ? SaveFailed : "Position saved.") << '\n';
+  game.out << (file.fail() ? SaveFailedMessage : "Position saved.") << '\n';
+}
+
+void reportCannotOpen(Game& game, const std::string& name, const char* direction) {
+  game.out << "Cannot open file '" << name << "' for " << direction << ".\n";
 }
 
 std::string withDefaultExtension(const std::string& name, const std::string& extension) {

@@ -22,6 +22,11 @@ std::string withDefaultExtension(const std::string& name, const std::string& ext
 // an answer longer than 9 characters is no answer (asked again).
 bool confirmOverwrite(Game& game);
 
+// The file commands' messages, shared by position and game files.
+constexpr const char* SaveFailedMessage =
+    "An error occured while saving the file. Data might be lost.";
+void reportCannotOpen(Game& game, const std::string& name, const char* direction);
+
 // No line or word is read further than this (1 MiB), so that an endless one (a
 // device named as a file) cannot stall a reader; the rest counts as a new line.
 constexpr std::size_t MaxScannedLength = std::size_t{1} << 20;
