@@ -38,13 +38,6 @@ void Board::repairSetUp() {
   if (!blackHome || !holds(sq::a8, Black + Rook)) dropBlackQueenside();
   castlingRights &= AllCastlingRights;
 
-  // The target must be the square a pawn just passed over with its double step.
-  const int ep = epSquare;
-  const bool epFits = ep > 0 && ep < 128 && onBoard(ep) && squares[ep].code == 0 &&
-                      ((rankOf(ep) == 2 && holds(ep + 16, White + Pawn)) ||
-                       (rankOf(ep) == 5 && holds(ep - 16, Black + Pawn)));
-  if (!epFits) epSquare = 0;
-
   const auto repoint = [&](std::int32_t& king, int code) {
     if (king >= 0 && king < NoEntry && pieces[king].code == code) return;
     king = NoEntry;
@@ -60,6 +53,16 @@ void Board::repairSetUp() {
 
   pieces[NoEntry] = PieceEntry{};
   undoTop = 0;
+}
+
+void Board::dropStaleEnPassant() {
+  // The target must be the empty square a pawn just passed over with its double step.
+  const int ep = epSquare;
+  const auto holds = [&](int square, int code) { return squares[square].code == code; };
+  const bool fits = ep > 0 && ep < 128 && onBoard(ep) && squares[ep].code == 0 &&
+                    ((rankOf(ep) == 2 && holds(ep + 16, White + Pawn)) ||
+                     (rankOf(ep) == 5 && holds(ep - 16, Black + Pawn)));
+  if (!fits) epSquare = 0;
 }
 
 std::string Board::consistencyError() const {

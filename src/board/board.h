@@ -132,10 +132,13 @@ class Board {
   void clearBoard();
 
   // Makes a freshly set-up or edited position safe to play: drops castling rights
-  // whose king or rook is not on its square and an en-passant square that does not
-  // fit, points each king reference at a live king of its colour when one exists,
-  // and restarts the undo stacks (nothing unmakes past a set-up).
+  // whose king or rook is not on its square, points each king reference at a live
+  // king of its colour when one exists, and restarts the undo stacks (nothing
+  // unmakes past a set-up). An en-passant square is kept as written: generation
+  // only captures en passant when the passing pawn stands behind an empty target.
   void repairSetUp();
+  // Clears an en-passant square that no pawn has just passed over (edit mode).
+  void dropStaleEnPassant();
 
   // --- FEN (notation/fen.cpp) -------------------------------------------------
   FenResult setFromFen(const char* text);

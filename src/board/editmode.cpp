@@ -46,6 +46,7 @@ void leaveEditMode(Game& game, int entrySide) {
   board.dropWhiteKingside();
   board.setSideToMove(entrySide);
   board.repairSetUp();
+  board.dropStaleEnPassant();
   // The played moves no longer lead to this position, so none may be taken back
   // into it; the record now starts here.
   game.history.moves.count = 0;

@@ -67,6 +67,12 @@ void Board::generate(int side, MoveList& list) const {
       }
     }
   };
+  // An en-passant capture needs the enemy pawn that passed over the empty target
+  // (always so after a double step; a typed en-passant square may not fit).
+  const auto passedOver = [&](int pawnSquare) {
+    return squares[pawnSquare].code == ((side ^ 96) | Pawn) &&
+           squares[epSquare].entry == NoEntry;
+  };
   const auto pawnTo = [&](std::uint32_t w, bool promotes) {
     if (promotes) {
       out.addPromotions(w);
@@ -97,7 +103,7 @@ void Board::generate(int side, MoveList& list) const {
           if (s < SecondRankEnd) {
             if (empty(s + 16) && empty(s + 32)) out.add(base | (s + 32) | MoveDoublePush);
           } else if (epSquare != 0 && s >= WhiteEpRankStart && s <= WhiteEpRankEnd &&
-                     (epSquare == s + 15 || epSquare == s + 17)) {
+                     (epSquare == s + 15 || epSquare == s + 17) && passedOver(epSquare - 16)) {
             out.add(base | static_cast<std::uint32_t>(epSquare) | capturedBits(Pawn) |
                     MoveEnPassant);
           }
@@ -110,7 +116,7 @@ void Board::generate(int side, MoveList& list) const {
           if (s >= SeventhRankStart) {
             if (empty(s - 16) && empty(s - 32)) out.add(base | (s - 32) | MoveDoublePush);
           } else if (epSquare != 0 && s >= BlackEpRankStart && s <= BlackEpRankEnd &&
-                     (epSquare == s - 17 || epSquare == s - 15)) {
+                     (epSquare == s - 17 || epSquare == s - 15) && passedOver(epSquare + 16)) {
             out.add(base | static_cast<std::uint32_t>(epSquare) | capturedBits(Pawn) |
                     MoveEnPassant);
           }

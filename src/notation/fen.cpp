@@ -78,6 +78,10 @@ FenResult Board::setFromFen(const char* text) {
   // A successful read ends with the set-up repaired; a position whose side not to
   // move stands in check would let the search take a king, so it is refused.
   const auto finish = [this]() {
+    // Only a square of the third or sixth rank can be written back and read again.
+    const bool epRank = epSquare > 0 && epSquare < 128 && onBoard(epSquare) &&
+                        (rankOf(epSquare) == 2 || rankOf(epSquare) == 5);
+    if (!epRank) epSquare = 0;
     repairSetUp();
     if (inCheck(sideToMove == Black ? White : Black)) return FenInvalid;
     return FenOk;

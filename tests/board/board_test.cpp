@@ -50,8 +50,29 @@ TEST(Board, RepairDropsWhatCannotBeUsed) {
   ASSERT_EQ(board.undoTop, 1);
   board.repairSetUp();
   EXPECT_EQ(board.castlingRights, BlackKingside);  // the rook left a1; h1 and a8 are empty
-  EXPECT_EQ(board.epSquare, 0);
+  EXPECT_EQ(board.epSquare, 0x24);                 // kept: generation checks the pawn
   EXPECT_EQ(board.undoTop, 0);
+  board.dropStaleEnPassant();
+  EXPECT_EQ(board.epSquare, 0);
+}
+
+TEST(Board, StaleEnPassantIsDroppedOnlyWhenItDoesNotFit) {
+  const struct {
+    const char* fen;
+    int kept;
+  } cases[] = {
+      {"4k3/8/8/8/4P3/8/8/4K3 b - e3", 0x24},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", 0x53},
+      {"4k3/8/8/8/8/8/8/4K3 b - e3", 0},
+      {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", 0},
+      {"4k3/8/8/8/4p3/8/8/4K3 b - e3", 0},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(c.fen), FenOk) << c.fen;
+    board.dropStaleEnPassant();
+    EXPECT_EQ(board.epSquare, c.kept) << c.fen;
+  }
 }
 
 }  // namespace

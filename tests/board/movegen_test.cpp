@@ -42,6 +42,11 @@ TEST(Generate, FixedOrder) {
       {"each pawn its own en passant", "4k3/8/8/2PpP3/8/8/8/4K3 w - d6", -1,
        "c5d6 c5c6 e5d6 e5e6 e1d1 e1d2 e1e2 e1f2 e1f1"},
       {"black en passant", "4k3/8/8/8/4pP2/8/8/4K3 b - f3", 0x34, "e4f3 e4e3"},
+      // A typed en-passant square whose passing pawn is missing, or whose target is
+      // occupied, gives no capture (it would take a piece that is not there).
+      {"no passing pawn behind the target", "4k3/8/8/8/4p3/8/8/4K3 b - f3", 0x34, "e4e3"},
+      {"occupied target", "4k3/8/8/8/4pP2/5N2/8/4K3 b - f3", 0x34, "e4e3 e4f3"},
+      {"own pawn behind the target", "4k3/8/8/3PP3/8/8/8/4K3 w - d6", 0x44, "e5e6"},
       {"castling first, queen side then king side", "4k3/8/8/8/8/8/8/R3K2R w KQ -", sq::e1,
        "e1c1 e1g1 e1d1 e1d2 e1e2 e1f2 e1f1"},
       {"black castling", "r3k2r/8/8/8/8/8/8/4K3 b kq -", sq::e8,
