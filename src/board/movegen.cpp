@@ -70,8 +70,7 @@ void Board::generate(int side, MoveList& list) const {
   // An en-passant capture needs the enemy pawn that passed over the empty target
   // (always so after a double step; a typed en-passant square may not fit).
   const auto passedOver = [&](int pawnSquare) {
-    return squares[pawnSquare].code == ((side ^ 96) | Pawn) &&
-           squares[epSquare].entry == NoEntry;
+    return squares[pawnSquare].code == ((side ^ 96) | Pawn) && squares[epSquare].entry == NoEntry;
   };
   const auto pawnTo = [&](std::uint32_t w, bool promotes) {
     if (promotes) {

@@ -61,10 +61,8 @@ TEST(Board, StaleEnPassantIsDroppedOnlyWhenItDoesNotFit) {
     const char* fen;
     int kept;
   } cases[] = {
-      {"4k3/8/8/8/4P3/8/8/4K3 b - e3", 0x24},
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", 0x53},
-      {"4k3/8/8/8/8/8/8/4K3 b - e3", 0},
-      {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", 0},
+      {"4k3/8/8/8/4P3/8/8/4K3 b - e3", 0x24}, {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", 0x53},
+      {"4k3/8/8/8/8/8/8/4K3 b - e3", 0},      {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", 0},
       {"4k3/8/8/8/4p3/8/8/4K3 b - e3", 0},
   };
   for (const auto& c : cases) {
