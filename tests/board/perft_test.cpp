@@ -138,21 +138,18 @@ TEST(MakeUnmake, RoundTripRestoresEverything) {
     const int side = board.sideToMove;
     MoveList moves;
     board.generate(side, moves);
-    for (Move m : moves) {
+    const auto roundTrip = [&](Move m) {
       const Snapshot before(board);
       board.makeMove(m);
       board.unmakeMove(m);
       expectRestored(before, board, m, c.fen);
-
+    };
+    for (Move m : moves) {
+      roundTrip(m);
       board.makeMove(m);
       MoveList replies;
       board.generate(opponentOf(side), replies);
-      for (Move r : replies) {
-        const Snapshot inner(board);
-        board.makeMove(r);
-        board.unmakeMove(r);
-        expectRestored(inner, board, r, c.fen);
-      }
+      for (Move r : replies) roundTrip(r);
       board.unmakeMove(m);
     }
   }
