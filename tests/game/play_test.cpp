@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct FinalMoveCase {
   int result;
   int sideAfter;
 };
+
+// Test names and failure reports show the case, not the struct's raw bytes.
+void PrintTo(const FinalMoveCase& c, std::ostream* os) {
+  *os << c.move << (c.xboard ? " in protocol mode" : " at the console");
+}
 
 class FinalMove : public ::testing::TestWithParam<FinalMoveCase> {};
 
