@@ -114,6 +114,10 @@ class Board {
   int isAttacked(int square, int side) const;
   void makeMove(Move m);
   void unmakeMove(Move m);
+  // What making and then unmaking a capture on square does to the piece table,
+  // without the make: the captured piece comes back in the lowest free entry.
+  // Not for a captured king (its reference would move).
+  void reenterCaptured(int square);
   // 1 when the king of side (Black: blackKing, anything else: whiteKing) is attacked.
   int inCheck(int side) const {
     return isAttacked(pieces[side == Black ? blackKing : whiteKing].square, side);
@@ -289,6 +293,18 @@ inline void Board::restorePiece(int code, int square) {
   if (e == NoEntry) return;  // cannot happen after a capture; keeps the sentinel free
   placeAt(e, code, square);
   if (pieceType(code) == King) (pieceColour(code) == Black ? blackKing : whiteKing) = e;
+}
+
+inline void Board::reenterCaptured(int square) {
+  const int victim = squares[square].entry;
+  const int e = firstFreeEntry();
+  if (e >= victim) return;
+  const int code = pieces[victim].code;
+  pieces[e].code = code;
+  pieces[e].square = square;
+  pieces[victim].code = 0;
+  squares[square].entry = static_cast<std::uint8_t>(e);
+  liveEntries[(code >> 5) & 1] ^= (1u << victim) | (1u << e);
 }
 
 inline void Board::makeMove(Move m) {

@@ -107,7 +107,9 @@ class Move {
   constexpr bool isDoublePush() const { return (word_ & MoveDoublePush) != 0; }
   constexpr bool isCastleKingside() const { return (word_ & MoveCastleKingside) != 0; }
   constexpr bool isCastleQueenside() const { return (word_ & MoveCastleQueenside) != 0; }
-  constexpr bool isCastle() const { return (word_ & (MoveCastleKingside | MoveCastleQueenside)) != 0; }
+  constexpr bool isCastle() const {
+    return (word_ & (MoveCastleKingside | MoveCastleQueenside)) != 0;
+  }
   constexpr bool isEnPassant() const { return (word_ & MoveEnPassant) != 0; }
 
  private:

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/clearteam.h"
 #include "engine/engine.h"
 #include "engine/evaluate.h"
 
@@ -106,6 +107,30 @@ inline bool mayExposeKing(const Board& board, Move m, bool inCheck, int kingSqua
   return false;
 }
 
+// The same answer as mayExposeKing, asked before m is made, for a move that is
+// not the king's and not en passant, while the king is not in check: the square
+// m leaves empties and its destination fills (it blocks the line, or takes the
+// slider that stood on it).
+inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) {
+  const int from = m.from();
+  const int step = Lines.step[from - kingSquare + LineOffset];
+  if (step == 0) return false;
+  const int to = m.to();
+  int s = kingSquare + step;
+  for (; s != from; s += step)
+    if (s == to || !board.isEmpty(s)) return false;
+  for (s += step; onBoard(s); s += step) {
+    if (s == to) return false;
+    if (board.isEmpty(s)) continue;
+    const int code = board.codeAt(s);
+    if (pieceColour(code) == m.moverColour()) return false;
+    const int type = pieceType(code);
+    const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
+    return type == Queen || type == (diagonal ? Bishop : Rook);
+  }
+  return false;
+}
+
 int elapsedMs(std::chrono::steady_clock::time_point start,
               std::chrono::steady_clock::time_point end) {
   return static_cast<int>(
@@ -117,7 +142,8 @@ int elapsedMs(std::chrono::steady_clock::time_point start,
 Engine::Engine(Board& board) : board_(&board) { clearHistory(); }
 
 void Engine::clearHistory() {
-#pragma omp parallel for schedule(static)
+  // A team sized to the work: no thread is started for a clear this small.
+#pragma omp parallel for schedule(static) num_threads(historyClearTeam(sizeof historyTable_))
   for (int i = 0; i < HistorySize; ++i) historyTable_[i] = 0;
 }
 
@@ -275,16 +301,23 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
       }
     }
     const Move m = moves[i];
-    board.makeMove(m);
-    if (mayExposeKing(board, m, inCheck, king) && board.inCheck(side)) {
+    // A leaf is scored from the move alone, so a move that is plainly legal is
+    // not made; a capture still gets the table re-entry its unmake would cause.
+    if (!inCheck && m.moverType() != King && !m.isEnPassant() && m.captured() != King &&
+        !mayExposeKingBeforeMake(board, m, king)) {
+      if (m.captured() != 0) board.reenterCaptured(m.to());
+    } else {
+      board.makeMove(m);
+      const bool illegal = board.inCheck(side) != 0;
       board.unmakeMove(m);
-      --list.count;
-      continue;
+      if (illegal) {
+        --list.count;
+        continue;
+      }
     }
     ++nodeCount_;  // the leaf
     const int leaf = totalAfter(base, m);
     const int score = side == Black ? -leaf : leaf;
-    board.unmakeMove(m);
     if (score > alpha) {
       alpha = score;
       if (root) bestMove_ = m;
