@@ -37,8 +37,13 @@ OpeningBook::~OpeningBook() {
 bool OpeningBook::load(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in.is_open()) return false;
+  load(in);
+  return true;
+}
+
+void OpeningBook::load(std::istream& in) {
   unsigned char header[CountBytes];
-  if (!readBytes(in, header, CountBytes)) return true;
+  if (!readBytes(in, header, CountBytes)) return;
   const auto count = static_cast<std::int32_t>(littleEndian32(header));
   // Entries are read one at a time and the count is only an upper bound: a file
   // shorter than it claims ends the book at its last whole entry, and nothing is
@@ -60,7 +65,6 @@ bool OpeningBook::load(const std::string& fileName) {
     }
     last = added;
   }
-  return true;
 }
 
 Move OpeningBook::lookup(const Board& board, int side) const {

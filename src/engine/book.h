@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ class OpeningBook {
 
   // Appends the entries of the file; false when it cannot be opened.
   bool load(const std::string& fileName);
+  // Appends the entries read from the stream.
+  void load(std::istream& in);
   // The first matching entry's move, or the word 0 when the position is not in the book.
   Move lookup(const Board& board, int side) const;
   int positionCount() const;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/clearteam.h"
 #include "engine/engine.h"
 #include "engine/evaluate.h"
 
@@ -136,7 +137,8 @@ int elapsedMs(std::chrono::steady_clock::time_point start,
 Engine::Engine(Board& board) : board_(&board) { clearHistory(); }
 
 void Engine::clearHistory() {
-#pragma omp parallel for schedule(static)
+  // A team sized to the work: no thread is started for a clear this small.
+#pragma omp parallel for schedule(static) num_threads(historyClearTeam(sizeof historyTable_))
   for (int i = 0; i < HistorySize; ++i) historyTable_[i] = 0;
 }
 

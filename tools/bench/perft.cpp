@@ -1,12 +1,13 @@
 // Leaf nodes per second of the game's own generate/make/check/unmake code,
 // single thread: start position depth 6, second test position depth 5.
+#include "board/perft.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 
 #include "board/board.h"
-#include "board/perft.h"
 
 namespace {
 
