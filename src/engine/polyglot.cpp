@@ -189,71 +189,122 @@ Move fromPolyglotMove(std::uint16_t move, Board& board, int side, const MoveList
   return Move();
 }
 
+namespace {
+
+// Each key's run of entries, found by open addressing; also whether the walk has
+// met the key's position, told apart by its en-passant square (the key leaves
+// that square out when no pawn stands beside the one that stepped).
+class KeyIndex {
+ public:
+  explicit KeyIndex(const std::vector<PolyglotEntry>& entries) {
+    std::size_t size = 16;
+    while (size < 2 * entries.size()) size *= 2;
+    slots_.resize(size);
+    mask_ = size - 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Slot& slot = find(entries[i].key);
+      if (slot.count++ == 0) {
+        slot.key = entries[i].key;
+        slot.first = i;
+      }
+    }
+  }
+  struct Slot {
+    std::uint64_t key = 0;
+    std::size_t first = 0;
+    std::size_t count = 0;  // 0: no entries
+    int firstEp = -1;       // the en-passant square of the first position met
+  };
+  Slot& find(std::uint64_t key) {
+    std::size_t i = (key ^ key >> 32) & mask_;
+    while (slots_[i].count != 0 && slots_[i].key != key) i = (i + 1) & mask_;
+    return slots_[i];
+  }
+  // True the first time the position (key and en-passant square) is met.
+  bool firstVisit(Slot& slot, int epSquare) {
+    if (slot.firstEp < 0) {
+      slot.firstEp = epSquare;
+      return true;
+    }
+    return slot.firstEp != epSquare &&
+           others_.insert(slot.key ^ std::uint64_t(epSquare) << 57).second;
+  }
+
+ private:
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::unordered_set<std::uint64_t> others_;
+};
+
+}  // namespace
+
 PolyglotWalk walkPolyglotBook(const std::vector<PolyglotEntry>& entries, int maxPlies,
                               PolyglotVisitor& visitor) {
   PolyglotWalk walk;
   struct Node {
     int parent;
+    int depth;
     Move move;
+    KeyIndex::Slot* slot;
   };
-  const auto byKey = [](const PolyglotEntry& e, std::uint64_t key) { return e.key < key; };
-  const auto holds = [&](std::uint64_t key) {
-    const auto it = std::lower_bound(entries.begin(), entries.end(), key, byKey);
-    return it != entries.end() && it->key == key;
-  };
-
+  KeyIndex index(entries);
   static constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
   Board board;
   board.setFromFen(Start);
-  std::vector<Node> nodes{{-1, Move()}};
+  std::vector<Node> nodes;
   std::vector<int> frontier;
-  // The program's positions also tell apart an en-passant square that the key
-  // leaves out (no pawn beside the one that stepped), so both make the identity.
-  struct Seen {
-    std::uint64_t key;
-    int epSquare;
-    bool operator==(const Seen&) const = default;
-  };
-  struct SeenHash {
-    std::size_t operator()(const Seen& s) const {
-      return static_cast<std::size_t>(s.key ^ static_cast<std::uint64_t>(s.epSquare) << 56);
-    }
-  };
-  std::unordered_set<Seen, SeenHash> seen;
-  if (holds(polyglotKey(board, White))) {
+  KeyIndex::Slot& start = index.find(polyglotKey(board, White));
+  if (start.count != 0 && index.firstVisit(start, board.epSquare)) {
+    nodes.push_back({-1, 0, Move(), &start});
     frontier.push_back(0);
-    seen.insert({polyglotKey(board, White), board.epSquare});
   }
-  std::vector<Move> path;
+  // The nodes whose moves are made on the board, from the root down. A frontier
+  // lists siblings together, so moving to the next node is mostly one unmake
+  // and one make.
+  std::vector<int> onBoard{0};
+  std::vector<int> path;
   MoveList moves;
   for (int ply = 0; ply < maxPlies && !frontier.empty(); ++ply) {
     std::vector<int> next;
-    for (const int index : frontier) {
+    for (const int at : frontier) {
+      // Up from the node to the deepest of its ancestors already on the board.
       path.clear();
-      for (int n = index; nodes[n].parent >= 0; n = nodes[n].parent) path.push_back(nodes[n].move);
-      board.setFromFen(Start);
-      for (auto it = path.rbegin(); it != path.rend(); ++it) board.makeMove(*it);
+      int n = at;
+      for (; !(static_cast<std::size_t>(nodes[n].depth) < onBoard.size() &&
+               onBoard[static_cast<std::size_t>(nodes[n].depth)] == n);
+           n = nodes[n].parent)
+        path.push_back(n);
+      while (onBoard.size() > static_cast<std::size_t>(nodes[n].depth) + 1) {
+        board.unmakeMove(nodes[onBoard.back()].move);
+        onBoard.pop_back();
+      }
+      for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        board.makeMove(nodes[*it].move);
+        onBoard.push_back(*it);
+      }
+
       const int side = ply % 2 == 0 ? White : Black;
-      const std::uint64_t key = polyglotKey(board, side);
+      const KeyIndex::Slot& slot = *nodes[at].slot;
       bool any = false;
       moves.count = 0;
       board.generate(side, moves);
-      for (auto it = std::lower_bound(entries.begin(), entries.end(), key, byKey);
-           it != entries.end() && it->key == key; ++it) {
-        if (it->weight == 0) continue;
-        const Move m = fromPolyglotMove(it->move, board, side, moves);
+      for (std::size_t e = slot.first; e < slot.first + slot.count; ++e) {
+        const PolyglotEntry& entry = entries[e];
+        if (entry.weight == 0) continue;
+        const Move m = fromPolyglotMove(entry.move, board, side, moves);
         if (!m) {
           ++walk.unusedMoves;
           continue;
         }
         any = true;
-        visitor.move(board, side, m, ply, it->weight);
+        visitor.move(board, side, m, ply, entry.weight);
+        if (ply + 1 >= maxPlies) continue;
         board.makeMove(m);
-        const std::uint64_t child = polyglotKey(board, opponentOf(side));
+        KeyIndex::Slot& child = index.find(polyglotKey(board, opponentOf(side)));
         const int childEp = board.epSquare;
         board.unmakeMove(m);
-        if (ply + 1 < maxPlies && holds(child) && seen.insert({child, childEp}).second) {
-          nodes.push_back({index, m});
+        if (child.count != 0 && index.firstVisit(child, childEp)) {
+          nodes.push_back({at, ply + 1, m, &child});
           next.push_back(static_cast<int>(nodes.size()) - 1);
         }
       }
