@@ -37,38 +37,52 @@ int argumentSquare(const std::string& argument) {
   return parseSquare(argument.c_str());
 }
 
-void leaveEditMode(Game& game, int entrySide) {
+bool samePlacement(const Board& a, const Board& b) {
+  for (int square = 0; square < 128; ++square) {
+    if (onBoard(square) && a.squares[square].code != b.squares[square].code) return false;
+  }
+  return true;
+}
+
+void leaveEditMode(Game& game, const Board& before) {
   Board& board = game.board;
   if (game.xboardMode == 0) game.out << "Exiting Editmode." << std::endl;
+  // A visit that moved no piece leaves the game exactly as it was, record and all.
+  if (samePlacement(board, before)) {
+    board = before;
+    return;
+  }
   board.dropBlackQueenside();
   board.dropBlackKingside();
   board.dropWhiteQueenside();
   board.dropWhiteKingside();
-  board.setSideToMove(entrySide);
+  // An ended game's edited position is a new game, in the colour its pieces were placed in.
+  board.setSideToMove(before.sideToMove == NoGame ? White : before.sideToMove);
   board.repairSetUp();
   board.dropStaleEnPassant();
   // The played moves no longer lead to this position, so none may be taken back
   // into it; the record now starts here.
   game.history.moves.count = 0;
-  if (entrySide != NoGame) {
-    game.setSetupFen(board.toFen());
-    game.markSetUp();
-  }
+  game.result = 0;
+  game.setSetupFen(board.toFen());
+  game.markSetUp();
 }
 
 }  // namespace
 
 void runEditMode(Game& game) {
   Board& board = game.board;
-  const int entrySide = board.sideToMove;
+  const Board before = board;
   // An ended game has no current colour: pieces are then placed in white.
-  if (entrySide == NoGame) board.setSideToMove(White);
+  if (before.sideToMove == NoGame) board.setSideToMove(White);
   const bool console = game.xboardMode == 0;
 
   std::string line;
   while (true) {
     if (console) game.out << "Edit ] " << std::flush;
-    if (!game.readLine(line) || line == ".") break;
+    const LineRead read = game.readLine(line);
+    if (read == LineRead::End || line == ".") break;
+    if (read == LineRead::TooLong) continue;
 
     if (line == "c") {
       if (console) {
@@ -109,7 +123,7 @@ void runEditMode(Game& game) {
       if (console) game.out << "Adding " << command->name << " at " << argument << "." << std::endl;
     }
   }
-  leaveEditMode(game, entrySide);
+  leaveEditMode(game, before);
 }
 
 }  // namespace corvane

@@ -15,10 +15,12 @@ Game::Game(std::istream& input, std::ostream& output)
 
 Game::~Game() = default;
 
-bool Game::readLine(std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+LineRead Game::readLine(std::string& line) {
+  const LineRead read = corvane::readLine(in, line);
+  if (read == LineRead::TooLong && xboardMode == 0) {
+    out << "Line too long (over " << MaxLineLength << " characters); ignored." << std::endl;
+  }
+  return read;
 }
 
 void Game::setMoveText(int i, const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
+#include "notation/textline.h"
 
 namespace corvane {
 
@@ -59,9 +60,9 @@ class Game {
   // True when `in` is an interactive terminal: the pause then reads one raw key.
   bool terminalInput = false;
 
-  // One line of `in` without its line end (nor a '\r' before it, for CRLF input),
-  // kept whole whatever its length. False at end of input.
-  bool readLine(std::string& line);
+  // One line of `in` by the one line rule (notation/textline.h). A line too long
+  // to keep is answered at the console; the caller asks again or reads on.
+  LineRead readLine(std::string& line);
 
   // 32 gives the black seat, any other value (-1 included) the white seat.
   Player& playerFor(int colour) { return colour == Black ? blackPlayer : whitePlayer; }

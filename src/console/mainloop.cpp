@@ -2,6 +2,7 @@
 #include <string>
 
 #include "console/commands.h"
+#include "console/files.h"
 #include "console/game.h"
 #include "engine/engine.h"
 #include "game/play.h"
@@ -33,16 +34,22 @@ void tryMove(Game& game, const std::string& line) {
 
 void runMainLoop(Game& game) {
   game.out << "Loading Openingbook into memory. (Please Wait)\n";
-  game.engine->book().load("corvane.bk");
+  {
+    // A missing book, or anything but a regular file by its name, is no book.
+    InputFile book("corvane.bk");
+    if (book.isOpen()) game.engine->book().load(book.stream());
+  }
   game.out << "\n Type 'help' for help. See known bugs with 'about'.\n\n";
   std::string line;
   for (;;) {
     if (!game.xboardMode) writePrompt(game);
-    if (!game.readLine(line)) {
+    const LineRead read = game.readLine(line);
+    if (read == LineRead::End) {
       // A closed input ends the program as "quit" does.
       ParseCommand(game, "quit");
       return;
     }
+    if (read == LineRead::TooLong) continue;
     const ParseResult result = ParseCommand(game, line);
     switch (result) {
       case ParseDone:

@@ -11,10 +11,6 @@ namespace corvane {
 
 namespace {
 
-// Moves of the node being searched at each remaining depth (index 0 unused).
-// Zero-initialised static storage; a node regenerates its list on entry.
-MoveList MoveListsByDepth[MaxDepth + 1];
-
 // Only the first moves of a node are picked by ordering score; the rest follow list order.
 constexpr int SelectedMoves = 5;
 
@@ -29,7 +25,7 @@ constexpr std::int32_t PositionMask = (1 << PositionBits) - 1;
 constexpr int PackedScoreBits = 31 - PositionBits;
 static_assert(MaxMoves <= (1 << PositionBits));
 
-// Capture scores by the word's bits 16-22: captured type, then mover type.
+// Capture scores by captured type plus 16 times the mover's type.
 struct CaptureScoreTable {
   int score[128] = {};
   constexpr CaptureScoreTable() {
@@ -43,9 +39,8 @@ struct CaptureScoreTable {
 constexpr CaptureScoreTable CaptureScores{};
 
 int orderingScore(Move m, const std::int32_t* history) {
-  const std::uint32_t w = m.word();
-  const int quiet = (w & MovePromotion) != 0 ? QuietPromotionScore : history[w & 0xFFFF];
-  return (w & 0xF0000) != 0 ? CaptureScores.score[(w >> 16) & 0x7F] : quiet;
+  const int quiet = m.isPromotion() ? QuietPromotionScore : history[m.fromTo()];
+  return m.captured() != 0 ? CaptureScores.score[m.capturedAndMoverType()] : quiet;
 }
 
 // Brings the best-scored move of positions 0..i to position i; among equal
@@ -181,7 +176,7 @@ Move Engine::chooseMove(int side) {
   bestMove_ = Move();
   rootScore_ = 0;
   if (side != White && side != Black) return Move();
-  prepareEvaluation(*board_);
+  evaluator_.prepare(*board_);
   if (useBook_ == 1) {
     const auto start = Clock::now();
     const Move found = book_.lookup(*board_, side);
@@ -195,7 +190,7 @@ Move Engine::chooseMove(int side) {
     }
   }
   const auto start = Clock::now();
-  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluationBase(*board_));
+  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluator_.base(*board_));
   timeUsed_ = elapsedMs(start, Clock::now());
   return bestMove_;
 }
@@ -203,7 +198,7 @@ Move Engine::chooseMove(int side) {
 int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
   // Beyond maxDepth the history increment 2^(maxDepth - depth) would not exist.
   const int remaining = depth < 0 ? 0 : depth > maxDepth_ ? maxDepth_ : depth;
-  return search(side, remaining, alpha, beta, evaluationBase(*board_));
+  return search(side, remaining, alpha, beta, evaluator_.base(*board_));
 }
 
 int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
@@ -211,7 +206,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
   ++nodeCount_;
   if (depth == 0) return side == Black ? -base.total() : base.total();
   Board& board = *board_;
-  MoveList& list = MoveListsByDepth[depth];
+  MoveList& list = moveLists_[depth];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
@@ -228,7 +223,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
       --list.count;
       continue;
     }
-    const int score = -search(other, depth - 1, -beta, -alpha, afterMove(base, m));
+    const int score = -search(other, depth - 1, -beta, -alpha, evaluator_.afterMove(base, m));
     board.unmakeMove(m);
     if (score > alpha) {
       alpha = score;
@@ -249,7 +244,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
 int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& base) {
   ++nodeCount_;
   Board& board = *board_;
-  MoveList& list = MoveListsByDepth[1];
+  MoveList& list = moveLists_[1];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
@@ -316,7 +311,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
       }
     }
     ++nodeCount_;  // the leaf
-    const int leaf = totalAfter(base, m);
+    const int leaf = evaluator_.totalAfter(base, m);
     const int score = side == Black ? -leaf : leaf;
     if (score > alpha) {
       alpha = score;

@@ -11,7 +11,23 @@ namespace corvane {
 
 bool historyIsFull(const Game& game) { return game.history.moves.count >= MaxMoves; }
 
+namespace {
+
+// An interface would keep the move on its own board and wait: it is told that
+// the game has ended instead.
+void endFullGame(Game& game) {
+  game.out << "1/2-1/2 {Game record full}" << std::endl;
+  game.markDraw();
+  game.board.setSideToMove(NoGame);
+}
+
+}  // namespace
+
 void reportHistoryFull(Game& game) {
+  if (game.xboardMode != 0) {
+    endFullGame(game);
+    return;
+  }
   game.out << "The game record is full (" << MaxMoves << " moves); the move was not played."
            << std::endl;
 }
@@ -47,6 +63,10 @@ bool performMove(Game& game, Move move, int quiet) {
 
   if (list.count > 0) {
     if (inCheck) game.appendCheckMark(entry);
+    if (game.xboardMode != 0 && quiet == 0 && historyIsFull(game)) {
+      endFullGame(game);
+      return true;
+    }
     // Inside a running chain of computer turns the chain's loop plays the next
     // turn; starting it here would nest one call per move.
     if (quiet == 0 && game.playerFor(side).isHuman == 0 && !computerChainRunning(game)) {

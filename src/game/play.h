@@ -14,7 +14,8 @@ bool performMove(Game& game, Move move, int quiet);
 
 // True when the history has no room for another move.
 bool historyIsFull(const Game& game);
-// The one line that says a move was refused because the history is full.
+// The one line that says a move was refused because the history is full; in
+// protocol mode the game ends as a draw with a result line the interface reads.
 void reportHistoryFull(Game& game);
 
 }  // namespace corvane

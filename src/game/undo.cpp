@@ -1,6 +1,5 @@
 #include "game/undo.h"
 
-#include <istream>
 #include <ostream>
 #include <string>
 
@@ -51,13 +50,17 @@ void offerDraw(Game& game) {
     return;
   }
   if (game.playerFor(opponentOf(side)).isHuman != 0) {
+    // Behind an interface the next line is the interface's, never an answer: the
+    // interface keeps the offer for its own user.
+    if (game.xboardMode != 0) return;
     const char* question = side == Black ? "Does the white player accept the draw? <y[es]/n[o]> : "
                                          : "Does the black player accept the draw? <y[es]/n[o]> : ";
     std::string answer;
     while (true) {
       game.out << question << std::flush;
+      const LineRead read = game.readLine(answer);
       // End of input cannot answer yes: the offer lapses, as a "no" would.
-      if (!game.readLine(answer) || answer == "n" || answer == "no") {
+      if (read == LineRead::End || answer == "n" || answer == "no") {
         game.out << "Player declines draw." << std::endl;
         return;
       }

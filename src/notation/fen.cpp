@@ -1,4 +1,5 @@
 // FEN text into the Board and back.
+#include <algorithm>
 #include <string>
 
 #include "board/board.h"
@@ -60,6 +61,12 @@ int epValue(char c) {
 
 constexpr int EpSumLimit = 1 << 20;  // far off the board, but no overflow
 
+// Only a square of the third or sixth rank can be written and read again.
+bool hasWritableEnPassant(int square) {
+  return square > 0 && square < 128 && onBoard(square) &&
+         (rankOf(square) == 2 || rankOf(square) == 5);
+}
+
 }  // namespace
 
 FenResult Board::setFromFen(const char* text) {
@@ -78,10 +85,7 @@ FenResult Board::setFromFen(const char* text) {
   // A successful read ends with the set-up repaired; a position whose side not to
   // move stands in check would let the search take a king, so it is refused.
   const auto finish = [this]() {
-    // Only a square of the third or sixth rank can be written back and read again.
-    const bool epRank = epSquare > 0 && epSquare < 128 && onBoard(epSquare) &&
-                        (rankOf(epSquare) == 2 || rankOf(epSquare) == 5);
-    if (!epRank) epSquare = 0;
+    if (!hasWritableEnPassant(epSquare)) epSquare = 0;
     repairSetUp();
     if (inCheck(sideToMove == Black ? White : Black)) return FenInvalid;
     return FenOk;
@@ -239,17 +243,20 @@ std::string Board::toFen() const {
   if (castlingRights & WhiteQueenside) out += 'Q';
   if (castlingRights & BlackKingside) out += 'k';
   if (castlingRights & BlackQueenside) out += 'q';
+  // Written as the reader keeps it, so that every reachable position reads back:
+  // a first-rank pawn's double step passes a square no capture can use, and the
+  // counters can have grown past what the reader keeps.
   out += ' ';
-  if (epSquare == 0) {
-    out += '-';
-  } else {
+  if (hasWritableEnPassant(epSquare)) {
     out += static_cast<char>('a' + (epSquare & 15));
     out += static_cast<char>('1' + (epSquare >> 4));
+  } else {
+    out += '-';
   }
   out += ' ';
-  out += std::to_string(nonPawnPlies);
+  out += std::to_string(std::min(nonPawnPlies, CounterLimit));
   out += ' ';
-  out += std::to_string(blackPlies);
+  out += std::to_string(std::min(blackPlies, CounterLimit));
   return out;
 }
 

@@ -161,6 +161,8 @@ Move sanToMove(const char* text, const MoveList& list) {
   return Move();
 }
 
+int pieceOfSanLetter(char letter) { return pieceForLetter(letter); }
+
 std::string squareName(int square) {
   if (square < 0 || square >= 120) return "??";
   int rank = 0;

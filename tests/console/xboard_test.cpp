@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "board/types.h"
 #include "console/commands.h"
+#include "console/game.h"
 #include "engine/engine.h"
 #include "support/session.h"
 
@@ -198,6 +200,31 @@ TEST(ProtocolSession, TypicalStart) {
                          "Error (unknown command): post\nError (unknown command): hard\n" +
                          timeReport(30000, 6, 2) + "Error (unknown command): otim\npong 3\n");
   EXPECT_EQ(s.game.board.sideToMove, Black) << "the interface's move was played";
+}
+
+// The interface's lines are never taken as answers: an offer to a person seat is
+// left to the interface, and every later line still acts.
+TEST(ProtocolSession, DrawOffersNeverReadTheInterfacesLines) {
+  Session s("xboard\nprotover 2\nnew\nforce\ne2e4\ndraw\ne7e5\nping 5\nquit\n");
+  EXPECT_EQ(s.run(), kLoopStart + "No Game ] \n" + kFeatureLine + "\npong 5\n");
+  EXPECT_EQ(s.game.history.moves.count, 2);
+  EXPECT_EQ(s.game.result, 0);
+
+  // The computer seat still answers as before.
+  Session computer("xboard\nnew\nforce\ne2e4\nplayother\ndraw\nping 6\n");
+  EXPECT_EQ(computer.run(), kLoopStart + "No Game ] offer draw\npong 6\n");
+  EXPECT_EQ(computer.game.result, ResultDraw);
+}
+
+// The move that fills the record ends the game in words an interface reads.
+TEST(ProtocolSession, AFullRecordEndsTheGame) {
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::string input = "xboard\nnew\nforce\n";
+  for (int i = 0; i < MaxMoves; ++i) input += std::string(shuffle[i % 4]) + "\n";
+  Session s(input + "f3g1\nping 1\n");
+  EXPECT_EQ(s.run(), kLoopStart + "No Game ] 1/2-1/2 {Game record full}\npong 1\n");
+  EXPECT_EQ(s.game.history.moves.count, MaxMoves);
+  EXPECT_EQ(s.game.result, ResultDraw);
 }
 
 }  // namespace

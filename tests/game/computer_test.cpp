@@ -171,10 +171,9 @@ TEST(ComputerTurn, AChainStopsWhenTheHistoryIsFull) {
   }
   s.game.blackPlayer.isHuman = 0;
   goCommand(s.game);
-  EXPECT_EQ(normalised(s.take()),
-            "move M\nmove M\nmove M\nmove M\n"
-            "The game record is full (510 moves); the move was not played.\n");
+  EXPECT_EQ(normalised(s.take()), "move M\nmove M\nmove M\nmove M\n1/2-1/2 {Game record full}\n");
   EXPECT_EQ(s.game.history.moves.count, MaxMoves);
+  EXPECT_EQ(s.game.result, ResultDraw);
   EXPECT_EQ(s.game.board.consistencyError(), "");
 }
 
