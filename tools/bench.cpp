@@ -44,21 +44,32 @@ const BenchPosition kPositions[] = {
 
 std::string coordinate(Move m) { return m ? corvane::coordinateText(m) : "none"; }
 
+int usage() {
+  std::fprintf(stderr, "usage: corvane-bench [DEPTH]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int depth = corvane::DefaultDepth;
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: corvane-bench [depth 1..%d]\n", corvane::MaxDepth);
-    return 2;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(
+        "usage: corvane-bench [DEPTH]\n"
+        "Searches a fixed set of positions to DEPTH plies (%d to %d, default %d) with the\n"
+        "book off; prints the nodes, time and move of each, the total node count and\n"
+        "the speed.\n",
+        corvane::MinDepth, corvane::MaxDepth, corvane::DefaultDepth);
+    return 0;
   }
+  if (argc > 2) return usage();
   if (argc == 2) {
     char* end = nullptr;
     const long value = std::strtol(argv[1], &end, 10);
     if (end == argv[1] || *end != '\0' || value < corvane::MinDepth || value > corvane::MaxDepth) {
       std::fprintf(stderr, "corvane-bench: depth must be a number from %d to %d\n",
                    corvane::MinDepth, corvane::MaxDepth);
-      return 2;
+      return usage();
     }
     depth = static_cast<int>(value);
   }

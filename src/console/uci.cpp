@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/evaluate.h"
 #include "notation/coordinate.h"
+#include "notation/textline.h"
 
 namespace corvane {
 
@@ -193,7 +194,13 @@ class UciSession {
   void run() {
     handshake();
     std::string line;
-    while (game_.readLine(line)) {
+    for (;;) {
+      const LineRead read = readLine(game_.in, line);
+      if (read == LineRead::End) return;
+      if (read == LineRead::TooLong) {
+        note("line too long (over " + std::to_string(MaxLineLength) + " characters); ignored");
+        continue;
+      }
       if (!handle(line)) return;
     }
   }

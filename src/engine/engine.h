@@ -38,6 +38,9 @@ class Engine {
   // tables of the last prepareEvaluation. Every trial move is made and unmade
   // on the board.
   int alphaBeta(int side, int depth, int alpha, int beta);
+  // Rebuilds the evaluation tables for the board as it is (chooseMove does this
+  // itself; for callers of alphaBeta).
+  void prepareEvaluation() { evaluator_.prepare(*board_); }
   // Clears the history counters, nodeCount and bestMove (a new game).
   void reset();
   int acceptsDraw(int /*offeringSide*/) const { return 1; }
@@ -94,6 +97,10 @@ class Engine {
   Board* board_;
   int maxDepth_ = DefaultDepth;
   int rootScore_ = 0;
+  Evaluator evaluator_;
+  // Moves of the node being searched at each remaining depth (index 0 unused);
+  // a node regenerates its list on entry, so nothing is saved across recursion.
+  MoveList moveLists_[MaxDepth + 1];
   const std::atomic<bool>* stopFlag_ = nullptr;
   std::int64_t nodeLimit_ = NoNodeLimit;
   std::int64_t nextPoll_ = NoNodeLimit;  // the node count at which the limits are looked at

@@ -5,16 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "engine/clearteam.h"
 #include "engine/engine.h"
 #include "engine/evaluate.h"
 
 namespace corvane {
 
 namespace {
-
-// Moves of the node being searched at each remaining depth (index 0 unused).
-// Zero-initialised static storage; a node regenerates its list on entry.
-MoveList MoveListsByDepth[MaxDepth + 1];
 
 // Only the first moves of a node are picked by ordering score; the rest follow list order.
 constexpr int SelectedMoves = 5;
@@ -30,7 +27,7 @@ constexpr std::int32_t PositionMask = (1 << PositionBits) - 1;
 constexpr int PackedScoreBits = 31 - PositionBits;
 static_assert(MaxMoves <= (1 << PositionBits));
 
-// Capture scores by the word's bits 16-22: captured type, then mover type.
+// Capture scores by captured type plus 16 times the mover's type.
 struct CaptureScoreTable {
   int score[128] = {};
   constexpr CaptureScoreTable() {
@@ -44,9 +41,8 @@ struct CaptureScoreTable {
 constexpr CaptureScoreTable CaptureScores{};
 
 int orderingScore(Move m, const std::int32_t* history) {
-  const std::uint32_t w = m.word();
-  const int quiet = (w & MovePromotion) != 0 ? QuietPromotionScore : history[w & 0xFFFF];
-  return (w & 0xF0000) != 0 ? CaptureScores.score[(w >> 16) & 0x7F] : quiet;
+  const int quiet = m.isPromotion() ? QuietPromotionScore : history[m.fromTo()];
+  return m.captured() != 0 ? CaptureScores.score[m.capturedAndMoverType()] : quiet;
 }
 
 // Brings the best-scored move of positions 0..i to position i; among equal
@@ -108,6 +104,30 @@ inline bool mayExposeKing(const Board& board, Move m, bool inCheck, int kingSqua
   return false;
 }
 
+// The same answer as mayExposeKing, asked before m is made, for a move that is
+// not the king's and not en passant, while the king is not in check: the square
+// m leaves empties and its destination fills (it blocks the line, or takes the
+// slider that stood on it).
+inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) {
+  const int from = m.from();
+  const int step = Lines.step[from - kingSquare + LineOffset];
+  if (step == 0) return false;
+  const int to = m.to();
+  int s = kingSquare + step;
+  for (; s != from; s += step)
+    if (s == to || !board.isEmpty(s)) return false;
+  for (s += step; onBoard(s); s += step) {
+    if (s == to) return false;
+    if (board.isEmpty(s)) continue;
+    const int code = board.codeAt(s);
+    if (pieceColour(code) == m.moverColour()) return false;
+    const int type = pieceType(code);
+    const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
+    return type == Queen || type == (diagonal ? Bishop : Rook);
+  }
+  return false;
+}
+
 int elapsedMs(std::chrono::steady_clock::time_point start,
               std::chrono::steady_clock::time_point end) {
   return static_cast<int>(
@@ -119,7 +139,8 @@ int elapsedMs(std::chrono::steady_clock::time_point start,
 Engine::Engine(Board& board) : board_(&board) { clearHistory(); }
 
 void Engine::clearHistory() {
-#pragma omp parallel for schedule(static)
+  // A team sized to the work: no thread is started for a clear this small.
+#pragma omp parallel for schedule(static) num_threads(historyClearTeam(sizeof historyTable_))
   for (int i = 0; i < HistorySize; ++i) historyTable_[i] = 0;
 }
 
@@ -181,7 +202,7 @@ Move Engine::chooseMove(int side) {
   rootScore_ = 0;
   armLimits();
   if (side != White && side != Black) return Move();
-  prepareEvaluation(*board_);
+  evaluator_.prepare(*board_);
   if (useBook_ == 1) {
     const auto start = Clock::now();
     const Move legal = bookMove(side);
@@ -194,7 +215,7 @@ Move Engine::chooseMove(int side) {
     }
   }
   const auto start = Clock::now();
-  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluationBase(*board_));
+  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluator_.base(*board_));
   timeUsed_ = elapsedMs(start, Clock::now());
   return bestMove_;
 }
@@ -203,7 +224,7 @@ int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
   // Beyond maxDepth the history increment 2^(maxDepth - depth) would not exist.
   const int remaining = depth < 0 ? 0 : depth > maxDepth_ ? maxDepth_ : depth;
   armLimits();
-  return search(side, remaining, alpha, beta, evaluationBase(*board_));
+  return search(side, remaining, alpha, beta, evaluator_.base(*board_));
 }
 
 int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
@@ -213,7 +234,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
   ++nodeCount_;
   if (depth == 0) return side == Black ? -base.total() : base.total();
   Board& board = *board_;
-  MoveList& list = MoveListsByDepth[depth];
+  MoveList& list = moveLists_[depth];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
@@ -230,7 +251,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
       --list.count;
       continue;
     }
-    const int score = -search(other, depth - 1, -beta, -alpha, afterMove(base, m));
+    const int score = -search(other, depth - 1, -beta, -alpha, evaluator_.afterMove(base, m));
     board.unmakeMove(m);
     if (score > alpha) {
       alpha = score;
@@ -251,7 +272,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
 int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& base) {
   ++nodeCount_;
   Board& board = *board_;
-  MoveList& list = MoveListsByDepth[1];
+  MoveList& list = moveLists_[1];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
@@ -303,16 +324,23 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
       }
     }
     const Move m = moves[i];
-    board.makeMove(m);
-    if (mayExposeKing(board, m, inCheck, king) && board.inCheck(side)) {
+    // A leaf is scored from the move alone, so a move that is plainly legal is
+    // not made; a capture still gets the table re-entry its unmake would cause.
+    if (!inCheck && m.moverType() != King && !m.isEnPassant() && m.captured() != King &&
+        !mayExposeKingBeforeMake(board, m, king)) {
+      if (m.captured() != 0) board.reenterCaptured(m.to());
+    } else {
+      board.makeMove(m);
+      const bool illegal = board.inCheck(side) != 0;
       board.unmakeMove(m);
-      --list.count;
-      continue;
+      if (illegal) {
+        --list.count;
+        continue;
+      }
     }
     ++nodeCount_;  // the leaf
-    const int leaf = totalAfter(base, m);
+    const int leaf = evaluator_.totalAfter(base, m);
     const int score = side == Black ? -leaf : leaf;
-    board.unmakeMove(m);
     if (score > alpha) {
       alpha = score;
       if (root) bestMove_ = m;

@@ -2,27 +2,26 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "board/board.h"
 #include "console/commands.h"
+#include "console/files.h"
 #include "console/game.h"
 #include "game/play.h"
 #include "notation/position.h"
 #include "notation/san.h"
+#include "notation/textline.h"
 
 namespace corvane {
 
 namespace {
 
 constexpr int LineBreakColumn = 70;
-// Lines and words of a file are kept up to this many characters. Longer ones are
-// read whole and cut: names are cut to a Player's length anyway, the SAN reader
-// looks at a word's first few characters only, and a FEN tag too long for the
-// set-up record is refused.
-constexpr std::size_t MaxLineLength = 1023;
+// Words of the move section are kept up to this many characters and longer ones
+// read whole and cut: the SAN reader looks at a word's first few characters only.
 constexpr std::size_t MaxWordLength = 399;
 
 const char* resultToken(const Game& game) {
@@ -92,9 +91,10 @@ bool tagValue(const std::string& line, const std::string& tag, std::string& valu
   return !value.empty();
 }
 
+// A line too long to keep matches no tag.
 std::string readLine(std::istream& file) {
   std::string line;
-  readBoundedLine(file, line, MaxLineLength);
+  corvane::readLine(file, line);
   return line;
 }
 
@@ -123,8 +123,7 @@ bool readWord(std::istream& file, std::string& word) {
   const auto isSpace = [](int c) { return std::isspace(c) != 0; };
   int c;
   while ((c = file.peek()) != End && isSpace(c)) file.get();
-  for (std::size_t scanned = 0;
-       scanned < MaxScannedLength && (c = file.peek()) != End && !isSpace(c); ++scanned) {
+  while ((c = file.peek()) != End && !isSpace(c)) {
     file.get();
     if (word.size() < MaxWordLength) word.push_back(static_cast<char>(c));
   }
@@ -133,7 +132,7 @@ bool readWord(std::istream& file, std::string& word) {
 
 void abandonLoad(Game& game, const std::string& message) {
   game.out << message << '\n';
-  ParseCommand(game, "new");
+  startNewGame(game);
 }
 
 bool sideCanMove(const Board& board) {
@@ -166,7 +165,8 @@ void replayMoves(Game& game, std::istream& file) {
     if (sideCanMove(game.board)) game.board.legalMoves(game.board.sideToMove, legal);
     const Move move = sanToMove(word.c_str(), legal);
     if (move.isNone()) {
-      abandonLoad(game, "Load Error: Cannot interpret '" + word + "' as a move. Resetting.");
+      abandonLoad(game,
+                  "Load Error: Cannot interpret '" + visibleText(word) + "' as a move. Resetting.");
       return;
     }
     // Checked here too, so that the full record gets the load's message alone.
@@ -186,12 +186,8 @@ void saveGame(Game& game, int argc, const std::string& fileName) {
     return;
   }
   const std::string name = withDefaultExtension(fileName, ".pgx");
-  if (std::ifstream(name).is_open() && !confirmOverwrite(game)) return;
-  std::ofstream file(name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
-    reportCannotOpen(game, name, "output");
-    return;
-  }
+  if (!mayWrite(game, name)) return;
+  std::ostringstream file;
   const char* token = resultToken(game);
   file << "[Event \"CORVANE 1.0 Game\"]\n"
        << "[Site \"Unknown Computer\"]\n"
@@ -205,8 +201,7 @@ void saveGame(Game& game, int argc, const std::string& fileName) {
   if (game.setUp != 0) file << "[FEN \"" << game.setupFen << "\"]\n";
   file << "[Result \"" << token << "\"]\n\n";
   writeMoveSection(game, file);
-  file.close();
-  game.out << (file.fail() ? SaveFailedMessage : "Game saved.") << '\n';
+  reportSave(game, name, file.str(), "Game saved.");
 }
 
 void loadGame(Game& game, int argc, const std::string& fileName) {
@@ -219,11 +214,12 @@ void loadGame(Game& game, int argc, const std::string& fileName) {
     return;
   }
   const std::string name = withDefaultExtension(fileName, ".pgx");
-  std::ifstream file(name);
-  if (!file.is_open()) {
+  InputFile input(name);
+  if (!input.isOpen()) {
     reportCannotOpen(game, name, "input");
     return;
   }
+  std::istream& file = input.stream();
   newGame(game);
 
   for (int skipped = 0; skipped < 4; ++skipped) readLine(file);

@@ -108,6 +108,50 @@ TEST(MakeMove, RestoredPieceTakesTheLowestFreeEntry) {
   EXPECT_EQ(board.consistencyError(), "");
 }
 
+// The search skips the make for plainly legal captures at its last ply; the
+// table re-entry it then applies must leave exactly what make and unmake leave.
+TEST(MakeMove, ReenteringACaptureMatchesMakeAndUnmake) {
+  const char* fens[] = {
+      "r3k3/3p4/8/4P3/8/8/8/R3Kr2 w - -",
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+  };
+  for (const char* fen : fens) {
+    Board start;
+    ASSERT_EQ(start.setFromFen(fen), FenOk);
+    // Free some low entries first: every capture of white, made and unmade,
+    // then one capture left made, so black's captures meet a lower free entry.
+    MoveList first;
+    start.generate(White, first);
+    for (Move m : first) {
+      if (m.captured() == 0) continue;
+      start.makeMove(m);
+      break;
+    }
+    for (int side : {White, Black}) {
+      MoveList list;
+      start.generate(side, list);
+      for (Move m : list) {
+        if (m.captured() == 0 || m.captured() == King || m.isEnPassant()) continue;
+        SCOPED_TRACE(std::string(fen) + " " + coordinateText(m));
+        Board made = start;
+        made.makeMove(m);
+        made.unmakeMove(m);
+        Board reentered = start;
+        reentered.reenterCaptured(m.to());
+        for (int e = 0; e < PieceSlots; ++e) {
+          EXPECT_EQ(reentered.pieces[e].code, made.pieces[e].code) << "entry " << e;
+          if (made.pieces[e].code != 0) {
+            EXPECT_EQ(reentered.pieces[e].square, made.pieces[e].square) << "entry " << e;
+          }
+        }
+        for (int s = 0; s < 128; ++s) EXPECT_EQ(reentered.entryAt(s), made.entryAt(s));
+        EXPECT_EQ(reentered.consistencyError(), "");
+      }
+    }
+  }
+}
+
 // Only a hand-built position lets a king be taken; the references stay sound.
 TEST(MakeMove, TakenKingIsRestoredWithItsReference) {
   Board board;

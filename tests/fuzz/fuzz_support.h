@@ -17,15 +17,27 @@
 
 namespace corvane::fuzz {
 
-// Moves the process into a fresh temporary directory, so that whatever file a
-// fuzz input names is created there and nowhere else. Returns its path.
+// A fresh temporary directory that the process works in, removed with its
+// contents when the process exits normally.
+struct PrivateDirectory {
+  PrivateDirectory() {
+    path = (std::filesystem::temp_directory_path() / "corvane-fuzz-XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr || chdir(path.c_str()) != 0) std::abort();
+  }
+  ~PrivateDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+  std::string path;
+};
+
+// Moves the process into its private directory, so that whatever file a fuzz
+// input names is created there and nowhere else. Returns its path.
 inline const std::string& privateDirectory() {
-  static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
-    return pattern;
-  }();
-  return dir;
+  static const PrivateDirectory dir;
+  return dir.path;
 }
 
 // Empties the private directory so each input starts from the same files.

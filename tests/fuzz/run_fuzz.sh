@@ -8,8 +8,11 @@
 set -euo pipefail
 fuzzer=$1 seeds=$2 work=$3 regressions=$4 seconds=$5
 
-mkdir -p "$work/corpus" "$work/artifacts"
+mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp"
 export OMP_NUM_THREADS=2
+# A target's private directory lands here, so even a crashed run leaves
+# nothing behind outside the build tree.
+export TMPDIR="$work/tmp"
 if [[ -d $regressions ]] && compgen -G "$regressions/*" >/dev/null; then
   echo "replaying $(ls "$regressions" | wc -l) regression input(s) from $regressions"
   "$fuzzer" -timeout=25 -rss_limit_mb=2560 "$regressions"/*

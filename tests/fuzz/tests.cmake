@@ -28,7 +28,8 @@ if(CORVANE_FUZZ)
 
   set(fuzz_seeds ${CMAKE_BINARY_DIR}/fuzz-seeds)
   add_test(NAME fuzz-seeds COMMAND fuzz-make-seeds ${fuzz_seeds})
-  set_tests_properties(fuzz-seeds PROPERTIES LABELS fuzz FIXTURES_SETUP fuzz_seeds)
+  set_tests_properties(fuzz-seeds PROPERTIES LABELS fuzz FIXTURES_SETUP fuzz_seeds
+    ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")
 
   foreach(target program fen san coordinate gamefile posfile book)
     add_executable(fuzz-${target} ${fuzz_dir}/${target}_fuzz.cpp)
@@ -44,6 +45,7 @@ if(CORVANE_FUZZ)
               ${CORVANE_FUZZ_SECONDS})
     math(EXPR fuzz_timeout "${CORVANE_FUZZ_SECONDS} + 300")
     set_tests_properties(fuzz-${target} PROPERTIES
-      LABELS fuzz FIXTURES_REQUIRED fuzz_seeds TIMEOUT ${fuzz_timeout})
+      LABELS fuzz FIXTURES_REQUIRED fuzz_seeds TIMEOUT ${fuzz_timeout}
+      ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")
   endforeach()
 endif()

@@ -233,16 +233,16 @@ TEST_F(GameFiles, CommandErrorsLeaveTheGameAlone) {
   saveGame(s.game, 1, "no-such-dir/game");
   EXPECT_EQ(s.take(), "Cannot open file 'no-such-dir/game.pgx' for output.\n");
 
-  // A directory opens for reading but yields no data and takes no writing.
+  // Only regular files are read or written; nothing is asked about anything else.
   fs::create_directory("dir.pgx");
   testing::Session dir("y\n");
   newGame(dir.game);
   saveGame(dir.game, 1, "dir.pgx");
-  EXPECT_TRUE(dir.take().ends_with("Cannot open file 'dir.pgx' for output.\n"));
+  EXPECT_EQ(dir.take(), "Cannot open file 'dir.pgx' for output.\n");
   dir.game.xboardMode = 1;
   dir.game.board.setSideToMove(NoGame);
   loadGame(dir.game, 1, "dir.pgx");
-  EXPECT_EQ(dir.take(), "Game loading terminated prematurely. Resetting.\n");
+  EXPECT_EQ(dir.take(), "Cannot open file 'dir.pgx' for input.\n");
 
   // Overwriting: "no" leaves the file as it was, "yes" replaces it.
   testing::Session no("maybe\nno\n");
@@ -257,15 +257,19 @@ TEST_F(GameFiles, CommandErrorsLeaveTheGameAlone) {
   EXPECT_NE(read("game.pgx"), header() + "*\n");
 }
 
-TEST_F(GameFiles, FailedWriteIsNeverReportedAsSaved) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST_F(GameFiles, DevicesAreNeitherReadNorWritten) {
+  if (!fs::exists("/dev/full") || !fs::exists("/dev/zero")) GTEST_SKIP() << "no devices";
   fs::create_symlink("/dev/full", "full.pgx");
+  fs::create_symlink("/dev/zero", "zero.pgx");
   testing::Session s("y\n");
   newGame(s.game);
   play(s.game, {"e2e4", "e7e5"});
   s.take();
   saveGame(s.game, 1, "full.pgx");
-  EXPECT_EQ(s.take(), std::string("File already exists. Overwrite? <y[es]/n[o]> : ") + kSaveFailed);
+  EXPECT_EQ(s.take(), "Cannot open file 'full.pgx' for output.\n");
+  s.game.board.setSideToMove(NoGame);
+  loadGame(s.game, 1, "zero.pgx");
+  EXPECT_EQ(s.take(), "Cannot open file 'zero.pgx' for input.\n");
 }
 
 // Damaged or foreign files end the load with a message and a new game; the
@@ -311,8 +315,13 @@ TEST_F(GameFiles, BadFilesFailWithAMessageAndANewGame) {
       // "..." lets black start only before the first move; it never gives a side two moves.
       {header() + "1. e4 e5 2. ... Nf6 *\n",
        "Load Error: Cannot interpret 'Nf6' as a move. Resetting.\n"},
+      // Bytes of the file reach the terminal only in escaped form.
       {"\0\xff[White \"\0\"]\n\n\n\n\n\n\n\n\n\n\n\n\x01 \xfe *"s,
-       std::string("Load Error: Cannot interpret '\x01' as a move. Resetting.\n")},
+       "Load Error: Cannot interpret '\\x01' as a move. Resetting.\n"},
+      {header() + "1. \x1b]0;owned\x07\x1b[2J\x9b *\n",
+       "Load Error: Cannot interpret '\\x1b]0;owned\\x07\\x1b[2J\\x9b' as a move. Resetting.\n"},
+      {header() + "1. e4 \0\0\\ *\n"s,
+       "Load Error: Cannot interpret '\\x00\\x00\\' as a move. Resetting.\n"},
   };
   for (const auto& c : cases) {
     write("bad.pgx", c.content);
@@ -331,17 +340,6 @@ TEST_F(GameFiles, BadFilesFailWithAMessageAndANewGame) {
   loadGame(console.game, 1, "bad");
   EXPECT_TRUE(console.take().starts_with(
       "Load Error: Cannot interpret 'e4' as a move. Resetting.\nGame Setup\n"));
-}
-
-TEST_F(GameFiles, EndlessFileEndsTheLoad) {
-  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
-  fs::create_symlink("/dev/zero", "zero.pgx");
-  testing::Session s;
-  s.game.xboardMode = 1;
-  loadGame(s.game, 1, "zero.pgx");
-  const std::string out = s.take();
-  EXPECT_EQ(
-      out, "Load Error: Cannot interpret '" + std::string(399, '\0') + "' as a move. Resetting.\n");
 }
 
 // Tag lines are taken by position; one that does not match keeps the new game's

@@ -9,4 +9,6 @@ gtest_discover_tests(corvane_soak
   DISCOVERY_TIMEOUT 60
   # Every search opens an OpenMP team; a team as wide as a busy machine's cores
   # turns each one into a long wait, so the soak keeps it at two threads.
-  PROPERTIES LABELS soak TIMEOUT 1800 ENVIRONMENT OMP_NUM_THREADS=2)
+  # (A second property, not a list: gtest_discover_tests splits list values.)
+  PROPERTIES LABELS soak TIMEOUT 1800 ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}"
+             ENVIRONMENT_MODIFICATION OMP_NUM_THREADS=set:2)

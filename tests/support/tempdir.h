@@ -16,8 +16,7 @@ class InTempDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     std::filesystem::current_path(dir_);

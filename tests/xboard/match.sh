@@ -40,15 +40,21 @@ while (($#)); do
   esac
 done
 
+# The match is over when XBoard has sent the last game's result (its "final
+# score" line can sit in its output buffer).
+match_over() {
+  grep -q 'final score' "$console" 2>/dev/null && return 0
+  local results
+  results=$(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null) || true
+  ((${results:-0} >= games))
+}
+
 pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt"
 stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt" uci_log="$out/polyglot.log"
 if ((summary_only)); then
   [[ -d $out ]] || { echo "match.sh: no run in '$out'" >&2; exit 2; }
   elapsed=0 guard=0 finished=0
-  { grep -q 'final score' "$console" ||
-    local results
-  results=$(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null) || true
-  ((${results:-0} >= games)); } && finished=1
+  if match_over; then finished=1; fi
 else
 xboard="$(command -v xboard || echo /usr/games/xboard)"
 polyglot="$(command -v polyglot || echo /usr/games/polyglot)"
@@ -71,7 +77,7 @@ pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt
 stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt" uci_log="$out/polyglot.log"
 rm -f "$pgn" "$debug" "$status" "$stderr_log" "$console" "$uci_log"
 cc -std=c11 -O2 -o "$out/relay" "$here/relay.c"
-mkdir -p "$out/engine-dir" "$out/opponent-dir"
+mkdir -p "$out/engine-dir" "$out/opponent-dir" "$out/xboard-home"
 first="$out/relay $status $stderr_log $engine" reuse_first=()
 if ((uci)); then
   # Polyglot speaks xboard to XBoard and UCI to the relayed engine; a fresh
@@ -91,7 +97,10 @@ echo "match: $games games, $(basename "$engine") against $(basename "$opponent")
 start=$(date +%s)
 # XBoard prints the final score but does not always exit afterwards, so the
 # script ends it (its own process group: XBoard, the X server, the engines).
-setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
+# Its system settings name ~/.xboardrc to read and to save on exit: a HOME of
+# its own and no saving keep the user's settings out of the match and intact.
+HOME="$out/xboard-home" setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
+  -saveSettingsOnExit false \
   -fcp "$first" -fd "$out/engine-dir" "${reuse_first[@]}" \
   -scp "$opponent" -sd "$out/opponent-dir" -secondComputerString "" -xreuse2 \
   -tc "$tc" -inc "$inc" -autoCallFlag true -testLegality true \
@@ -106,14 +115,6 @@ stop_match() {
 trap stop_match EXIT
 trap 'exit 130' INT TERM
 finished=0
-# The match is over when XBoard has sent the last game's result (its "final
-# score" line can sit in its output buffer).
-match_over() {
-  grep -q 'final score' "$console" && return 0
-  local results
-  results=$(grep -c '^[0-9]* >first : result ' "$debug" 2>/dev/null) || true
-  ((${results:-0} >= games))
-}
 while kill -0 "$group" 2>/dev/null; do
   if match_over; then finished=1; sleep 3; break; fi
   (($(date +%s) - start < guard)) || break

@@ -1,0 +1,115 @@
+// Arguments of the built program and tools: --help and --version answer and
+// exit 0, bad tool arguments give the usage line and 2, and the program
+// ignores every other argument.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/process.h"
+
+namespace corvane {
+namespace {
+
+struct ProgramRun {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+std::string capture(const std::string& command, int* status) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+  const int raw = pclose(pipe);
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return text;
+}
+
+// Runs the program in an empty directory with no input; the two streams apart.
+ProgramRun run(const std::string& program, const std::string& args) {
+  testing::TempDir dir;
+  const std::string command = "cd '" + dir.path + "' && '" + program + "' " + args + " </dev/null";
+  ProgramRun r;
+  int ignored = 0;
+  r.out = capture(command + " 2>/dev/null", &r.status);
+  r.err = capture(command + " 2>&1 >/dev/null", &ignored);
+  return r;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
+  struct Case {
+    const char* program;
+    const char* args;
+    const char* start;  // of standard output
+  };
+  const Case cases[] = {
+      {CORVANE_PROGRAM, "--help", "Usage: corvane [--help | --version]\n"},
+      {CORVANE_PROGRAM, "-h", "Usage: corvane [--help | --version]\n"},
+      {CORVANE_PERFT_TOOL, "--help",
+       "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
+      {CORVANE_PERFT_TOOL, "-h", "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
+      {CORVANE_BENCH_TOOL, "--help", "usage: corvane-bench [DEPTH]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const ProgramRun r = run(c.program, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(startsWith(r.out, c.start)) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  const ProgramRun version = run(CORVANE_PROGRAM, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Corvane 1.1\n");
+}
+
+TEST(CommandLine, ProgramIgnoresEveryOtherArgument) {
+  for (const char* args : {"", "--Help", "--help --version", "-v", "xboard"}) {
+    SCOPED_TRACE(args);
+    const ProgramRun r = run(CORVANE_PROGRAM, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.out, "\nOrrinvale 1.1 QT\n\n")) << r.out;
+    EXPECT_NE(r.out.find("No Game ] Goodbye.\n"), std::string::npos) << r.out;
+  }
+}
+
+TEST(CommandLine, ToolsRefuseBadArgumentsWithTheUsageLine) {
+  struct Case {
+    const char* program;
+    const char* args;
+    const char* usage;
+  };
+  const char* perftUsage = "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n";
+  const char* benchUsage = "usage: corvane-bench [DEPTH]\n";
+  const Case cases[] = {
+      {CORVANE_PERFT_TOOL, "", perftUsage},
+      {CORVANE_PERFT_TOOL, "D", perftUsage},
+      {CORVANE_PERFT_TOOL, "D x", perftUsage},
+      {CORVANE_PERFT_TOOL, "D 21", perftUsage},
+      {CORVANE_PERFT_TOOL, "'8/8/8/8/8/8/8/8 w - -' 1", perftUsage},
+      {CORVANE_PERFT_TOOL, "D 3 --other", perftUsage},
+      {CORVANE_PERFT_TOOL, "--help D", perftUsage},
+      {CORVANE_BENCH_TOOL, "0", benchUsage},
+      {CORVANE_BENCH_TOOL, "x", benchUsage},
+      {CORVANE_BENCH_TOOL, "3 4", benchUsage},
+      {CORVANE_BENCH_TOOL, "--version", benchUsage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const ProgramRun r = run(c.program, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_GE(r.err.size(), std::string(c.usage).size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - std::string(c.usage).size()), c.usage) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,17 @@
+# Installs into a temporary prefix and runs what was installed; lints the man
+# pages when mandoc is there.
+add_test(NAME install
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_install.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
+          ${PROJECT_VERSION} ${CORVANE_INSTALL_GAMESDIR} ${CMAKE_INSTALL_BINDIR}
+          ${CORVANE_INSTALLED_FILES})
+set_tests_properties(install PROPERTIES LABELS install ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")
+
+find_program(CORVANE_MANDOC mandoc)
+if(CORVANE_MANDOC)
+  file(GLOB CORVANE_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.[1-9])
+  # mandoc's lint exits 0 even for style notes; any line it prints fails the test.
+  add_test(NAME man-pages
+    COMMAND sh -c "out=$(\"$0\" -T lint \"$@\" 2>&1); printf '%s' \"$out\"; test -z \"$out\""
+            ${CORVANE_MANDOC} ${CORVANE_MAN_PAGES})
+  set_tests_properties(man-pages PROPERTIES LABELS install)
+endif()
