@@ -159,6 +159,45 @@ GoRequest parseGo(const Words& words) {
   return go;
 }
 
+// The UCI protocol's form. The game flow never plays on the record in this
+// mode (the interface keeps the game), so of its dialogue only the computer's
+// answer has words; every line is written whole under a lock, since the search
+// thread writes too.
+class UciForm final : public Form {
+ public:
+  using Form::Form;
+
+  void line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    game_.out << text << '\n' << std::flush;
+  }
+
+  void notice(Notice) override {}
+  void chatter(std::string_view) override {}
+  void showBoard(const Board&) override {}
+  bool asksSetupQuestions() const override { return false; }
+  bool takesProtocolCommands() const override { return false; }
+  void movePlaying() override {}
+  void positionChanged(const Board&) override {}
+  void gameEnded(GameEnd) override {}
+  bool recordFull(bool) override { return false; }
+  void undoingMove() override {}
+  void takingBackTwoMoves() override {}
+  bool askDraw(int) override { return false; }
+  void computerAnswersDraw(bool) override {}
+  void thinking() override {}
+  void thought(int, std::int64_t) override {}
+  // The null move is the protocol's 0000.
+  void computerMoved(Move move) override {
+    line("bestmove " + (move ? coordinateText(move) : "0000"));
+  }
+  bool continueComputerGame() override { return true; }
+  void hint(Move) override {}
+
+ private:
+  std::mutex mutex_;
+};
+
 // One search as the worker runs it.
 struct SearchJob {
   Board root;
@@ -172,7 +211,8 @@ struct SearchJob {
 
 class UciSession {
  public:
-  explicit UciSession(Game& game) : game_(game) {
+  explicit UciSession(Game& game) : game_(game), form_(game) {
+    game.takeOver(form_);
     position_.setFromFen(StartFen);
     worker_ = std::thread([this] { workerLoop(); });
     alarm_ = std::thread([this] { alarmLoop(); });
@@ -206,10 +246,7 @@ class UciSession {
   }
 
  private:
-  void say(const std::string& line) {
-    std::lock_guard lock(outputMutex_);
-    game_.out << line << '\n' << std::flush;
-  }
+  void say(const std::string& line) { form_.line(line); }
   void note(const std::string& text) { say("info string " + text); }
 
   void handshake() {
@@ -319,7 +356,7 @@ class UciSession {
     if (request.searchMoves) note("go: searchmoves is not supported; every move is searched");
     if (!hasPosition_) {
       note("no position is set: send position first");
-      say("bestmove 0000");
+      form_.computerMoved(Move());
       return;
     }
     SearchJob job;
@@ -408,11 +445,11 @@ class UciSession {
       const SearchJob job = *job_;
       job_.reset();
       lock.unlock();
-      const std::string answer = search(job);
+      const Move answer = search(job);
       lock.lock();
       // The answer of a held search waits for "stop" (or "ponderhit").
       wake_.wait(lock, [this] { return quit_ || !holding_; });
-      say("bestmove " + answer);
+      form_.computerMoved(answer);
       searching_ = false;
       softDeadline_.store(NoDeadline);
       hardDeadline_.store(NoDeadline);
@@ -440,8 +477,8 @@ class UciSession {
   }
 
   // The worker's side: the book or the deepening, with an info line per depth.
-  // Returns the move to answer.
-  std::string search(const SearchJob& job) {
+  // Returns the move to answer (none when there is no legal move).
+  Move search(const SearchJob& job) {
     Engine& engine = *game_.engine;
     Board& board = game_.board;
     board = job.root;
@@ -449,16 +486,16 @@ class UciSession {
       const Move book = engine.bookMove(job.root.sideToMove);
       if (book) {
         note("book move " + coordinateText(book));
-        return coordinateText(book);
+        return book;
       }
     }
     const DepthResult result = deepen(engine, board, job.root, job.plan, stop_,
                                       [this](const DepthResult& depth) { say(infoLine(depth)); });
     if (result.depth == 0) {
       say(result.score == MatedScore ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
-      return "0000";
+      return Move();
     }
-    return coordinateText(result.move);
+    return result.move;
   }
 
   static std::string infoLine(const DepthResult& d) {
@@ -474,13 +511,13 @@ class UciSession {
   }
 
   Game& game_;
+  UciForm form_;
   // The main thread's: the position and options the next "go" uses.
   Board position_;
   bool hasPosition_ = true;
   bool ownBook_ = true;
   int depthOption_ = DefaultDepth;
 
-  std::mutex outputMutex_;
   std::mutex mutex_;                   // guards what follows, up to the threads
   std::condition_variable wake_;       // the worker: a job, quit, or a held answer released
   std::condition_variable idle_;       // the main thread: the search has answered

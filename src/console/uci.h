@@ -1,6 +1,7 @@
-// The UCI protocol, entered by "uci" at the prompt for the rest of the run: no
-// prompt and no console chatter from then on. The search runs on a thread of
-// its own so that "stop" and "isready" are answered while it thinks.
+// The UCI protocol, entered by "uci" at the prompt for the rest of the run: its
+// form takes the game over, so no prompt and no console chatter follow. The
+// search runs on a thread of its own so that "stop" and "isready" are answered
+// while it thinks.
 #pragma once
 
 #include <string>

@@ -183,10 +183,11 @@ fi
 if [[ -s $stderr_log ]]; then fail "the engine wrote to standard error:"; head -20 "$stderr_log"; fi
 
 if ((uci)); then
-  # Every UCI line the engine sent from its "id name" on (the console's start-up
-  # lines come before it and an interface ignores them).
-  sed -n -E 's/^[0-9.]+ Engine->Adapter: //p' "$uci_log" 2>/dev/null |
-    awk '/^id name /{on=1} on' |
+  # Every UCI line each engine process sent from its "id name" on (the
+  # console's start-up lines come before it and an interface ignores them).
+  awk '/ POLYGLOT \*\*\* START \*\*\*/ { on = 0 }
+       sub(/^[0-9.]+ Engine->Adapter: /, "") { if (/^id name /) on = 1; if (on) print }' \
+    "$uci_log" 2>/dev/null |
     grep -v -E '^(id (name Corvane 1\.1|author .+)|option name (OwnBook type check default true|Depth type spin default 6 min 1 max 14)|uciok|readyok|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)|info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( nodes [0-9]+ nps [0-9]+ time [0-9]+ pv [a-h][1-8][a-h][1-8][qrbn]?)?|info string .*|EOF)$' \
     >"$out/unexpected-lines.txt" || true
 else
