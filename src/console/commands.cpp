@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "board/editmode.h"
 #include "console/display.h"
+#include "console/editmode.h"
 #include "console/game.h"
 #include "console/help.h"
 #include "console/setup.h"
@@ -41,18 +41,13 @@ struct Command {
   ParseResult result;
 };
 
-void quitCommand(Game& game, const CommandLine&) {
-  if (!game.xboardMode) game.out << "Goodbye.\n";
-}
+void quitCommand(Game& game, const CommandLine&) { sayGoodbye(game); }
 
 void helpCommand(Game& game, const CommandLine& line) { showHelp(game, line.argc, line.args); }
 void displayCommand(Game& game, const CommandLine&) { showBoard(game); }
 void movesCommand(Game& game, const CommandLine&) { listMoves(game); }
 
-void newCommand(Game& game, const CommandLine&) {
-  newGame(game);
-  if (!game.xboardMode) setupGame(game);
-}
+void newCommand(Game& game, const CommandLine&) { startNewGame(game); }
 
 void drawCommand(Game& game, const CommandLine&) { offerDraw(game); }
 void undoCommand(Game& game, const CommandLine&) { undoMove(game, 0); }
@@ -79,7 +74,7 @@ void historyCommand(Game& game, const CommandLine&) {
 }
 
 void editCommand(Game& game, const CommandLine&) {
-  if (!game.xboardMode) game.out << "Entering Editmode.\n";
+  game.form().chatter("Entering Editmode.\n");
   runEditMode(game);
 }
 
@@ -253,12 +248,19 @@ ParseResult ParseCommand(Game& game, const std::string& line) {
       }
       break;
     case Needs::Protocol:
-      if (!game.xboardMode) return ParseNoCommand;
+      if (!game.form().takesProtocolCommands()) return ParseNoCommand;
       break;
   }
   command->run(game, split);
   return command->result;
 }
+
+void startNewGame(Game& game) {
+  newGame(game);
+  if (game.form().asksSetupQuestions()) setupGame(game);
+}
+
+void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 
 void newGame(Game& game) {
   game.engine->reset();

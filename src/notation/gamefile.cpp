@@ -132,7 +132,7 @@ bool readWord(std::istream& file, std::string& word) {
 
 void abandonLoad(Game& game, const std::string& message) {
   game.out << message << '\n';
-  ParseCommand(game, "new");
+  startNewGame(game);
 }
 
 bool sideCanMove(const Board& board) {

@@ -63,7 +63,7 @@ int setBoard(Game& game, int argc, const std::vector<std::string>& args, bool re
     return 0;
   }
   out << fenFailureMessage(result) << '\n';
-  if (resetOnFailure) ParseCommand(game, "new");
+  if (resetOnFailure) startNewGame(game);
   return 1;
 }
 
