@@ -8,7 +8,9 @@
 #include "console/display.h"
 #include "console/editmode.h"
 #include "console/game.h"
+#include "console/gamefiles.h"
 #include "console/help.h"
+#include "console/positions.h"
 #include "console/setup.h"
 #include "console/uci.h"
 #include "console/xboard.h"
@@ -16,8 +18,6 @@
 #include "game/computer.h"
 #include "game/undo.h"
 #include "notation/coordinate.h"
-#include "notation/gamefile.h"
-#include "notation/position.h"
 
 namespace corvane {
 
