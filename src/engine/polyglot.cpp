@@ -197,23 +197,26 @@ namespace {
 class KeyIndex {
  public:
   explicit KeyIndex(const std::vector<PolyglotEntry>& entries) {
+    std::size_t keys = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      keys += i == 0 || entries[i].key != entries[i - 1].key;
     std::size_t size = 16;
-    while (size < 2 * entries.size()) size *= 2;
+    while (size < 2 * keys) size *= 2;
     slots_.resize(size);
     mask_ = size - 1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Slot& slot = find(entries[i].key);
       if (slot.count++ == 0) {
         slot.key = entries[i].key;
-        slot.first = i;
+        slot.first = static_cast<std::uint32_t>(i);
       }
     }
   }
   struct Slot {
     std::uint64_t key = 0;
-    std::size_t first = 0;
-    std::size_t count = 0;  // 0: no entries
-    int firstEp = -1;       // the en-passant square of the first position met
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;    // 0: no entries
+    std::int32_t firstEp = -1;  // the en-passant square of the first position met
   };
   Slot& find(std::uint64_t key) {
     std::size_t i = (key ^ key >> 32) & mask_;
@@ -288,7 +291,7 @@ PolyglotWalk walkPolyglotBook(const std::vector<PolyglotEntry>& entries, int max
       bool any = false;
       moves.count = 0;
       board.generate(side, moves);
-      for (std::size_t e = slot.first; e < slot.first + slot.count; ++e) {
+      for (std::size_t e = slot.first; e < std::size_t{slot.first} + slot.count; ++e) {
         const PolyglotEntry& entry = entries[e];
         if (entry.weight == 0) continue;
         const Move m = fromPolyglotMove(entry.move, board, side, moves);

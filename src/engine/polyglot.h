@@ -25,8 +25,8 @@ struct PolyglotEntry {
 };
 
 constexpr std::size_t PolyglotEntryBytes = 16;
-// Entries read from one book at most (256 MiB of file); the rest is not read.
-constexpr std::size_t MaxPolyglotEntries = std::size_t{1} << 24;
+// Entries read from one book at most (64 MiB of file); the rest is not read.
+constexpr std::size_t MaxPolyglotEntries = std::size_t{1} << 22;
 
 struct PolyglotRead {
   std::vector<PolyglotEntry> entries;  // sorted by key, file order within a key
@@ -52,7 +52,8 @@ struct PolyglotWalk {
   std::size_t unusedMoves = 0;  // entries whose move is not legal where the walk met them
 };
 
-// Walks the book from the start position, breadth first so that each position is
+// Walks the book (entries sorted by key, as readPolyglotBook gives them) from
+// the start position, breadth first so that each position is
 // met at its shallowest ply, following every move of positive weight, and tells
 // visitor the moves of every position reached before maxPlies.
 PolyglotWalk walkPolyglotBook(const std::vector<PolyglotEntry>& entries, int maxPlies,

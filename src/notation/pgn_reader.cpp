@@ -137,7 +137,9 @@ void PgnReader::readTag(PgnGame& game) {
 void PgnReader::readSymbol(int first, std::string& token) {
   token.clear();
   token += static_cast<char>(first);
-  for (int c = peek(); c != End && !isDelimiter(c); c = peek()) {
+  // Old files mark en passant as "e.p.", dots and all.
+  const auto inEnPassantMark = [&](int c) { return c == '.' && (token == "e" || token == "e.p"); };
+  for (int c = peek(); c != End && (!isDelimiter(c) || inEnPassantMark(c)); c = peek()) {
     get();
     if (token.size() <= MaxTokenLength) token += static_cast<char>(c);
   }
@@ -151,6 +153,7 @@ bool PgnReader::takeSymbol(std::string& token, PgnGame& game) {
     return true;
   }
   if (std::all_of(token.begin(), token.end(), [](char c) { return isDigit(c); })) return false;
+  if (token == "e.p." || token == "ep") return false;
   while (!token.empty() && (token.back() == '!' || token.back() == '?')) token.pop_back();
   if (token.empty()) return false;
   if (game.moves.size() < maxMoves_) game.moves.push_back(token);
@@ -173,6 +176,11 @@ bool PgnReader::next(PgnGame& game) {
     if (!started) game.number = ++games_;
     started = true;
   };
+  // A byte-order mark opens some files written on other systems.
+  if (consumed_ == 0 && peek() == 0xEF) {
+    for (const int mark : {0xEF, 0xBB, 0xBF})
+      if (peek() == mark) get();
+  }
   if (pendingTag_) {
     pendingTag_ = false;
     start();
