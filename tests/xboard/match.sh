@@ -71,15 +71,16 @@ pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt
 stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt"
 rm -f "$pgn" "$debug" "$status" "$stderr_log" "$console"
 cc -std=c11 -O2 -o "$out/relay" "$here/relay.c"
-mkdir -p "$out/engine-dir" "$out/opponent-dir" "$out/xboard-home"
+mkdir -p "$out/engine-dir" "$out/opponent-dir"
 
 echo "match: $games games, $(basename "$engine") against $(basename "$opponent"), ${tc} min + ${inc} s, in $out"
 start=$(date +%s)
 # XBoard prints the final score but does not always exit afterwards, so the
 # script ends it (its own process group: XBoard, the X server, the engines).
-# Its system settings name ~/.xboardrc to read and to save on exit: a HOME of
-# its own and no saving keep the user's settings out of the match and intact.
-HOME="$out/xboard-home" setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
+# Its system settings file chains to the user's ~/.xboardrc, found through the
+# password entry and read before the command line; saving nothing on exit
+# leaves that file as it was.
+setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
   -saveSettingsOnExit false \
   -fcp "$out/relay $status $stderr_log $engine" -fd "$out/engine-dir" \
   -scp "$opponent" -sd "$out/opponent-dir" -secondComputerString "" -xreuse2 \
