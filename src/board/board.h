@@ -130,10 +130,16 @@ class Board {
   // --- editing (edit.cpp) -----------------------------------------------------
   // Places a piece of type (1..6) in the colour of sideToMove. Places nothing when
   // the square is off the board, the type or sideToMove is not a real one, or all
-  // 32 entries are live.
-  void addPiece(int type, int square);
-  void emptySquare(int square);
+  // 32 entries are live. True when the piece was placed.
+  bool addPiece(int type, int square);
+  // True when a piece stood on the square.
+  bool emptySquare(int square);
   void clearBoard();
+  // True when every square holds the same piece (or none) on both boards.
+  bool samePlacement(const Board& other) const;
+  // Ends an edit that moved pieces: no castling rights, the given side to move,
+  // and the set-up made safe (repairSetUp, dropStaleEnPassant).
+  void finishEditing(int side);
 
   // Makes a freshly set-up or edited position safe to play: drops castling rights
   // whose king or rook is not on its square, points each king reference at a live
@@ -160,8 +166,8 @@ class Board {
 
   // Attack test for a side that is neither White nor Black: every piece is an enemy.
   int isAttackedByAnyColour(int square, int side) const;
-  void makeSpecial(std::uint32_t w, int black);
-  void unmakeSpecial(std::uint32_t w, int black);
+  void makeSpecial(Move m, int black);
+  void unmakeSpecial(Move m, int black);
   void restorePiece(int code, int square);
   void placeAt(int entry, int code, int square);
   void clearCaches();
@@ -308,35 +314,34 @@ inline void Board::reenterCaptured(int square) {
 }
 
 inline void Board::makeMove(Move m) {
-  const std::uint32_t w = m.word();
   const int top = undoTop & UndoMask;
   castlingStack[top] = castlingRights;
   epStack[top] = epSquare;
   ++undoTop;
-  const int black = (w >> 23) & 1;
-  nonPawnPlies += ((w >> 20) & 7) != Pawn;
+  const int black = m.colourIndex();
+  nonPawnPlies += m.moverType() != Pawn;
   blackPlies += black;
-  if (w & SpecialMove) {
-    makeSpecial(w, black);
+  if (m.hasAnyFlag(SpecialMove)) {
+    makeSpecial(m, black);
   } else {
-    const int to = w & 0xFF;
-    const int from = (w >> 8) & 0xFF;
-    epSquare = (w & MoveDoublePush) ? (black ? to + 16 : to - 16) : 0;
+    const int to = m.to();
+    const int from = m.from();
+    epSquare = m.isDoublePush() ? (black ? to + 16 : to - 16) : 0;
     SquareSlot moving = squares[from];
     const std::uint64_t fromBit = boardtables::squareBit(from);
     const std::uint64_t toBit = boardtables::squareBit(to);
-    if (w & MovePromotion) {
-      const int promoted = (w >> 25) & 7;
+    if (m.isPromotion()) {
+      const int promoted = m.promotionPiece();
       moving.code = static_cast<std::uint8_t>(promoted | (black ? Black : White));
       pieces[moving.entry].code = moving.code;
       typeSquares[black][Pawn] ^= fromBit;
       typeSquares[black][promoted] ^= toBit;
     } else {
-      typeSquares[black][(w >> 20) & 7] ^= fromBit | toBit;
+      typeSquares[black][m.moverType()] ^= fromBit | toBit;
     }
     typeSquares[black][AllTypes] ^= fromBit | toBit;
     castlingRights &= boardtables::Castling.keep[from] & boardtables::Castling.keep[to];
-    if (const int captured = (w >> 16) & 0xF) {
+    if (const int captured = m.captured()) {
       const int victim = squares[to].entry;
       pieces[victim].code = 0;
       liveEntries[black ^ 1] &= ~(1u << victim);
@@ -355,30 +360,29 @@ inline void Board::makeMove(Move m) {
 }
 
 inline void Board::unmakeMove(Move m) {
-  const std::uint32_t w = m.word();
-  const int black = (w >> 23) & 1;
-  nonPawnPlies -= ((w >> 20) & 7) != Pawn;
+  const int black = m.colourIndex();
+  nonPawnPlies -= m.moverType() != Pawn;
   blackPlies -= black;
-  if (w & SpecialMove) {
-    unmakeSpecial(w, black);
+  if (m.hasAnyFlag(SpecialMove)) {
+    unmakeSpecial(m, black);
   } else {
-    const int to = w & 0xFF;
-    const int from = (w >> 8) & 0xFF;
+    const int to = m.to();
+    const int from = m.from();
     SquareSlot moving = squares[to];
     const std::uint64_t fromBit = boardtables::squareBit(from);
     const std::uint64_t toBit = boardtables::squareBit(to);
-    if (w & MovePromotion) {
+    if (m.isPromotion()) {
       moving.code = static_cast<std::uint8_t>(Pawn | (black ? Black : White));
       pieces[moving.entry].code = moving.code;
       typeSquares[black][Pawn] ^= fromBit;
-      typeSquares[black][(w >> 25) & 7] ^= toBit;
+      typeSquares[black][m.promotionPiece()] ^= toBit;
     } else {
-      typeSquares[black][(w >> 20) & 7] ^= fromBit | toBit;
+      typeSquares[black][m.moverType()] ^= fromBit | toBit;
     }
     typeSquares[black][AllTypes] ^= fromBit | toBit;
     pieces[moving.entry].square = from;
     squares[from] = moving;
-    const int captured = (w >> 16) & 0xF;
+    const int captured = m.captured();
     if (captured) {
       restorePiece(captured | (black ? White : Black), to);
     } else {

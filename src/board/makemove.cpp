@@ -26,11 +26,11 @@ void Board::shiftPiece(int from, int to) {
   typeSquares[(slot.code >> 5) & 1][AllTypes] ^= both;
 }
 
-void Board::makeSpecial(std::uint32_t w, int black) {
+void Board::makeSpecial(Move m, int black) {
   epSquare = 0;
-  if (w & MoveEnPassant) {
-    const int to = w & 0xFF;
-    const int from = (w >> 8) & 0xFF;
+  if (m.isEnPassant()) {
+    const int to = m.to();
+    const int from = m.from();
     shiftPiece(from, to);
     const int behind = black ? to + 16 : to - 16;
     const int victim = squares[behind].entry;
@@ -42,7 +42,7 @@ void Board::makeSpecial(std::uint32_t w, int black) {
     return;
   }
   const int home = black ? sq::a8 : sq::a1;
-  if (w & MoveCastleKingside) {
+  if (m.isCastleKingside()) {
     shiftPiece(home + KingHome, home + KingsideKing);
     shiftPiece(home + KingsideRookFrom, home + KingsideRookTo);
   } else {
@@ -52,16 +52,16 @@ void Board::makeSpecial(std::uint32_t w, int black) {
   castlingRights &= black ? ~(BlackKingside | BlackQueenside) : ~(WhiteKingside | WhiteQueenside);
 }
 
-void Board::unmakeSpecial(std::uint32_t w, int black) {
-  if (w & MoveEnPassant) {
-    const int to = w & 0xFF;
-    const int from = (w >> 8) & 0xFF;
+void Board::unmakeSpecial(Move m, int black) {
+  if (m.isEnPassant()) {
+    const int to = m.to();
+    const int from = m.from();
     shiftPiece(to, from);
     restorePiece(Pawn | (black ? White : Black), black ? to + 16 : to - 16);
     return;
   }
   const int home = black ? sq::a8 : sq::a1;
-  if (w & MoveCastleKingside) {
+  if (m.isCastleKingside()) {
     shiftPiece(home + KingsideKing, home + KingHome);
     shiftPiece(home + KingsideRookTo, home + KingsideRookFrom);
   } else {

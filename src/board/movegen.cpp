@@ -23,15 +23,13 @@ constexpr int BlackEpRankStart = 48, BlackEpRankEnd = 55;  // rank 4
 struct Sink {
   MoveList& list;
   int n;
-  void add(std::uint32_t w) {
-    if (n < MaxMoves) list.entries[n++] = Move(w);
+  void add(Move m) {
+    if (n < MaxMoves) list.entries[n++] = m;
   }
-  void addPromotions(std::uint32_t w) {
-    for (int p : PromotionOrder) add(w | (static_cast<std::uint32_t>(p) << 25) | MovePromotion);
+  void addPromotions(Move m) {
+    for (int p : PromotionOrder) add(m.withPromotionPiece(p));
   }
 };
-
-inline std::uint32_t capturedBits(int code) { return static_cast<std::uint32_t>(code & 7) << 16; }
 
 }  // namespace
 
@@ -41,28 +39,28 @@ void Board::generate(int side, MoveList& list) const {
   Sink out{list, list.count};
 
   // Steps of a knight or king: quiet onto empty squares, captures onto enemy ones.
-  const auto steps = [&](int s, std::uint32_t base, const int* dirs, int count) {
+  const auto steps = [&](int s, Move base, const int* dirs, int count) {
     for (int i = 0; i < count; ++i) {
       const int t = s + dirs[i];
       if (!onBoard(t)) continue;
       const int code = squares[t].code;
       if (code == 0) {
-        out.add(base | static_cast<std::uint32_t>(t));
+        out.add(base.withTo(t));
       } else if ((code & 96) != side) {
-        out.add(base | static_cast<std::uint32_t>(t) | capturedBits(code));
+        out.add(base.withTo(t).withCaptured(code & 7));
       }
     }
   };
-  const auto slides = [&](int s, std::uint32_t base, const int* dirs, int count) {
+  const auto slides = [&](int s, Move base, const int* dirs, int count) {
     for (int i = 0; i < count; ++i) {
       const int d = dirs[i];
       for (int t = s + d; onBoard(t); t += d) {
         const int code = squares[t].code;
         if (code == 0) {
-          out.add(base | static_cast<std::uint32_t>(t));
+          out.add(base.withTo(t));
           continue;
         }
-        if ((code & 96) != side) out.add(base | static_cast<std::uint32_t>(t) | capturedBits(code));
+        if ((code & 96) != side) out.add(base.withTo(t).withCaptured(code & 7));
         break;
       }
     }
@@ -72,17 +70,17 @@ void Board::generate(int side, MoveList& list) const {
   const auto passedOver = [&](int pawnSquare) {
     return squares[pawnSquare].code == ((side ^ 96) | Pawn) && squares[epSquare].entry == NoEntry;
   };
-  const auto pawnTo = [&](std::uint32_t w, bool promotes) {
+  const auto pawnTo = [&](Move m, bool promotes) {
     if (promotes) {
-      out.addPromotions(w);
+      out.addPromotions(m);
     } else {
-      out.add(w);
+      out.add(m);
     }
   };
-  const auto pawnCapture = [&](int t, std::uint32_t base, bool promotes) {
+  const auto pawnCapture = [&](int t, Move base, bool promotes) {
     const int code = squares[t].code;
     if (code != 0 && (code & 96) != side) {
-      pawnTo(base | static_cast<std::uint32_t>(t) | capturedBits(code), promotes);
+      pawnTo(base.withTo(t).withCaptured(code & 7), promotes);
     }
   };
   const auto empty = [&](int t) { return squares[t].code == 0; };
@@ -91,36 +89,34 @@ void Board::generate(int side, MoveList& list) const {
     const int e = std::countr_zero(mask);
     const int s = pieces[e].square;
     const int type = pieces[e].code & 7;
-    const std::uint32_t base = (static_cast<std::uint32_t>(s) << 8) |
-                               (static_cast<std::uint32_t>(type) << 20) |
-                               (black ? MoveBlackMover : 0);
+    const Move base = Move::ofPiece(s, type + (black ? BlackMoverOffset : 0));
     switch (type) {
       case Pawn:
         if (!black) {
           // A pawn on its last rank (edit mode only) would step off the array.
           if (s >= EighthRankStart) break;
           if (s < SecondRankEnd) {
-            if (empty(s + 16) && empty(s + 32)) out.add(base | (s + 32) | MoveDoublePush);
+            if (empty(s + 16) && empty(s + 32))
+              out.add(base.withTo(s + 32).withFlags(MoveDoublePush));
           } else if (epSquare != 0 && s >= WhiteEpRankStart && s <= WhiteEpRankEnd &&
                      (epSquare == s + 15 || epSquare == s + 17) && passedOver(epSquare - 16)) {
-            out.add(base | static_cast<std::uint32_t>(epSquare) | capturedBits(Pawn) |
-                    MoveEnPassant);
+            out.add(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
           }
           const bool promotes = s >= SeventhRankStart;
-          if (empty(s + 16)) pawnTo(base | (s + 16), promotes);
+          if (empty(s + 16)) pawnTo(base.withTo(s + 16), promotes);
           pawnCapture(s + 15, base, promotes);
           pawnCapture(s + 17, base, promotes);
         } else {
           if (s < FirstRankEnd) break;
           if (s >= SeventhRankStart) {
-            if (empty(s - 16) && empty(s - 32)) out.add(base | (s - 32) | MoveDoublePush);
+            if (empty(s - 16) && empty(s - 32))
+              out.add(base.withTo(s - 32).withFlags(MoveDoublePush));
           } else if (epSquare != 0 && s >= BlackEpRankStart && s <= BlackEpRankEnd &&
                      (epSquare == s - 17 || epSquare == s - 15) && passedOver(epSquare + 16)) {
-            out.add(base | static_cast<std::uint32_t>(epSquare) | capturedBits(Pawn) |
-                    MoveEnPassant);
+            out.add(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
           }
           const bool promotes = s < SecondRankEnd;
-          if (empty(s - 16)) pawnTo(base | (s - 16), promotes);
+          if (empty(s - 16)) pawnTo(base.withTo(s - 16), promotes);
           if (s != 16) pawnCapture(s - 17, base, promotes);  // a2 - 17 lies below the array
           pawnCapture(s - 15, base, promotes);
         }
@@ -144,21 +140,21 @@ void Board::generate(int side, MoveList& list) const {
           if ((castlingRights & WhiteQueenside) && empty(sq::b1) && empty(sq::c1) &&
               empty(sq::d1) && !isAttacked(sq::e1, side) && !isAttacked(sq::d1, side) &&
               !isAttacked(sq::c1, side)) {
-            out.add(base | sq::c1 | MoveCastleQueenside);
+            out.add(base.withTo(sq::c1).withFlags(MoveCastleQueenside));
           }
           if ((castlingRights & WhiteKingside) && empty(sq::f1) && empty(sq::g1) &&
               !isAttacked(sq::e1, side) && !isAttacked(sq::f1, side) && !isAttacked(sq::g1, side)) {
-            out.add(base | sq::g1 | MoveCastleKingside);
+            out.add(base.withTo(sq::g1).withFlags(MoveCastleKingside));
           }
         } else {
           if ((castlingRights & BlackQueenside) && empty(sq::b8) && empty(sq::c8) &&
               empty(sq::d8) && !isAttacked(sq::c8, side) && !isAttacked(sq::d8, side) &&
               !isAttacked(sq::e8, side)) {
-            out.add(base | sq::c8 | MoveCastleQueenside);
+            out.add(base.withTo(sq::c8).withFlags(MoveCastleQueenside));
           }
           if ((castlingRights & BlackKingside) && empty(sq::f8) && empty(sq::g8) &&
               !isAttacked(sq::e8, side) && !isAttacked(sq::f8, side) && !isAttacked(sq::g8, side)) {
-            out.add(base | sq::g8 | MoveCastleKingside);
+            out.add(base.withTo(sq::g8).withFlags(MoveCastleKingside));
           }
         }
         steps(s, base, QueenDirections, 8);

@@ -51,6 +51,21 @@ constexpr int BlackQueenside = 8;
 constexpr int AllCastlingRights = 15;
 
 constexpr int pieceType(int code) { return code & 7; }
+
+// The one piece-letter table: each piece type's letter in upper case, as FEN
+// writes white's pieces and SAN names them.
+inline constexpr char PieceLetters[] = " PBNRQK";
+constexpr char pieceLetter(int type) {
+  return type >= Pawn && type <= King ? PieceLetters[type] : '\0';
+}
+// The piece type a letter names in either case; NoPiece for any other character.
+constexpr int pieceTypeOfLetter(char c) {
+  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  for (int type = Pawn; type <= King; ++type) {
+    if (PieceLetters[type] == upper) return type;
+  }
+  return NoPiece;
+}
 constexpr int pieceColour(int code) { return code & 96; }
 constexpr int opponentOf(int colour) { return colour == White ? Black : White; }
 
@@ -71,6 +86,8 @@ constexpr std::uint32_t MoveCastleKingside = 1u << 29;
 constexpr std::uint32_t MoveCastleQueenside = 1u << 30;
 constexpr std::uint32_t MoveEnPassant = 1u << 31;
 constexpr std::uint32_t MoveBlackMover = 1u << 23;
+// Added to a piece type to make the 4-bit mover of a black piece.
+constexpr int BlackMoverOffset = 8;
 
 // A move as one packed word; see the layout above. Setters only OR their field
 // in: a word is built by clearing it and setting each field once.
@@ -111,6 +128,28 @@ class Move {
     return (word_ & (MoveCastleKingside | MoveCastleQueenside)) != 0;
   }
   constexpr bool isEnPassant() const { return (word_ & MoveEnPassant) != 0; }
+  // 0 for a white mover, 1 for a black one: an index for tables kept per colour.
+  constexpr int colourIndex() const { return static_cast<int>((word_ >> 23) & 1); }
+  // Bits 16-22: the captured type plus 16 times the mover's type (capture ordering).
+  constexpr int capturedAndMoverType() const { return static_cast<int>((word_ >> 16) & 0x7F); }
+  // True when any of the given flag bits is set.
+  constexpr bool hasAnyFlag(std::uint32_t flags) const { return (word_ & flags) != 0; }
+
+  // Copies with one more field ORed in, for building words in expressions.
+  constexpr Move withTo(int square) const {
+    return Move(word_ | static_cast<std::uint32_t>(square));
+  }
+  constexpr Move withCaptured(int type) const {
+    return Move(word_ | static_cast<std::uint32_t>(type) << 16);
+  }
+  constexpr Move withPromotionPiece(int type) const {
+    return Move(word_ | static_cast<std::uint32_t>(type) << 25 | MovePromotion);
+  }
+  constexpr Move withFlags(std::uint32_t flags) const { return Move(word_ | flags); }
+  // The fields every move of one piece shares: its square and the 4-bit mover.
+  static constexpr Move ofPiece(int from, int mover) {
+    return Move(static_cast<std::uint32_t>(from) << 8 | static_cast<std::uint32_t>(mover) << 20);
+  }
 
  private:
   std::uint32_t word_ = 0;

@@ -8,21 +8,18 @@
 
 namespace corvane {
 
-void Player::setName(const std::string& text) { name = text.substr(0, MaxNameLength); }
-
 Game::Game(std::istream& input, std::ostream& output)
     : engine(std::make_unique<Engine>(board)), in(input), out(output) {}
 
 Game::~Game() = default;
 
-bool Game::readLine(std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
-void Game::setMoveText(int i, const std::string& text) {
-  history.text[i] = text.substr(0, MaxMoveTextLength - 1);
+LineRead Game::readLine(std::string& line) {
+  const LineRead read = corvane::readLine(in, line);
+  if (read == LineRead::TooLong) {
+    form().chatter("Line too long (over " + std::to_string(MaxLineLength) +
+                   " characters); ignored.\n");
+  }
+  return read;
 }
 
 }  // namespace corvane

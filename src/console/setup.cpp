@@ -17,17 +17,22 @@ bool askSeat(Game& game, Player& seat, const char* question) {
   std::string answer;
   for (;;) {
     game.out << question;
-    if (!game.readLine(answer)) return false;
+    const LineRead read = game.readLine(answer);
+    if (read == LineRead::End) return false;
     if (answer == "computer" || answer == "c") {
       seat.isHuman = 0;
       seat.setName(kComputerName);
       return true;
     }
     if (answer == "player" || answer == "p") {
-      game.out << "What is the player's name: ";
       std::string name;
+      LineRead nameRead;
+      do {
+        game.out << "What is the player's name: ";
+        nameRead = game.readLine(name);
+      } while (nameRead == LineRead::TooLong);
       // A seat whose name never came stays as it was, not a person named "Computer".
-      if (!game.readLine(name)) return false;
+      if (nameRead == LineRead::End) return false;
       seat.isHuman = 1;
       seat.setName(name);
       return true;

@@ -5,15 +5,9 @@
 
 namespace corvane {
 
-namespace {
+using namespace bookfile;
 
-constexpr int CountBytes = 4;
-constexpr int ImageBytes = 128;
-constexpr int EntryBytes = ImageBytes + 3 + 4;  // image, side, castling, en passant, move
-constexpr int SideOffset = ImageBytes;
-constexpr int CastlingOffset = ImageBytes + 1;
-constexpr int EnPassantOffset = ImageBytes + 2;
-constexpr int MoveOffset = ImageBytes + 3;
+namespace {
 
 std::uint32_t littleEndian32(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -37,8 +31,13 @@ OpeningBook::~OpeningBook() {
 bool OpeningBook::load(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in.is_open()) return false;
+  load(in);
+  return true;
+}
+
+void OpeningBook::load(std::istream& in) {
   unsigned char header[CountBytes];
-  if (!readBytes(in, header, CountBytes)) return true;
+  if (!readBytes(in, header, CountBytes)) return;
   const auto count = static_cast<std::int32_t>(littleEndian32(header));
   // Entries are read one at a time and the count is only an upper bound: a file
   // shorter than it claims ends the book at its last whole entry, and nothing is
@@ -60,7 +59,6 @@ bool OpeningBook::load(const std::string& fileName) {
     }
     last = added;
   }
-  return true;
 }
 
 Move OpeningBook::lookup(const Board& board, int side) const {

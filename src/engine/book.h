@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,17 @@
 #include "board/types.h"
 
 namespace corvane {
+
+// The file: a little-endian 32-bit entry count, then the entries, no padding.
+namespace bookfile {
+constexpr int CountBytes = 4;
+constexpr int ImageBytes = 128;
+constexpr int EntryBytes = ImageBytes + 3 + 4;  // image, side, castling, en passant, move
+constexpr int SideOffset = ImageBytes;
+constexpr int CastlingOffset = ImageBytes + 1;
+constexpr int EnPassantOffset = ImageBytes + 2;
+constexpr int MoveOffset = ImageBytes + 3;
+}  // namespace bookfile
 
 struct BookEntry {
   std::unique_ptr<BookEntry> next;
@@ -28,6 +40,8 @@ class OpeningBook {
 
   // Appends the entries of the file; false when it cannot be opened.
   bool load(const std::string& fileName);
+  // Appends the entries read from the stream.
+  void load(std::istream& in);
   // The first matching entry's move, or the word 0 when the position is not in the book.
   Move lookup(const Board& board, int side) const;
   int positionCount() const;

@@ -89,10 +89,6 @@ constexpr int squareIndex(int square) { return (7 - rankOf(square)) * 8 + fileOf
 // Base-table index of the same file on the mirrored rank: black reads its values there.
 constexpr int mirrorIndex(int k) { return (7 - k / 8) * 8 + k % 8; }
 
-// The working tables: [colour index][piece type][0x88 square]. Row 0 and row 7 stay
-// zero, so a captured entry (code 0) adds nothing wherever it last stood.
-int pieceSquare[2][8][128];
-
 int minorMaterial(const Board& board, int colour) {
   int total = 0;
   for (int e = 0; e < PieceSlots; ++e) {
@@ -112,7 +108,7 @@ int kingSquare(const Board& board, int colour) {
 }
 
 // King table and pawn shield for one colour, judged by the opponent's material.
-void prepareKing(const Board& board, int colour) {
+void prepareKing(Evaluator::Tables& pieceSquare, const Board& board, int colour) {
   const bool white = colour == White;
   const int c = white ? WhiteIndex : BlackIndex;
   const bool endgame = minorMaterial(board, opponentOf(colour)) <= EndgameMaterial;
@@ -186,7 +182,8 @@ int pawnTerms(std::uint64_t own, FileMasks mine, unsigned theirs, const int* paw
 }
 
 // White's view of the pawn terms of both colours.
-int pawnStructure(std::uint64_t white, std::uint64_t black, std::uint8_t* passedFiles) {
+int pawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t white, std::uint64_t black,
+                  std::uint8_t* passedFiles) {
   const FileMasks w = filesOf(white);
   const FileMasks b = filesOf(black);
   return pawnTerms(white, w, b.any, pieceSquare[WhiteIndex][Pawn], passedFiles[WhiteIndex]) -
@@ -195,7 +192,8 @@ int pawnStructure(std::uint64_t white, std::uint64_t black, std::uint8_t* passed
 
 }  // namespace
 
-void prepareEvaluation(const Board& board) {
+void Evaluator::prepare(const Board& board) {
+  Tables& pieceSquare = pieceSquare_;
   for (auto& colour : pieceSquare)
     for (auto& row : colour)
       for (int& value : row) value = 0;
@@ -215,11 +213,12 @@ void prepareEvaluation(const Board& board) {
       pieceSquare[c][King][sq] = pieceValue[King];
     }
   }
-  prepareKing(board, White);
-  prepareKing(board, Black);
+  prepareKing(pieceSquare, board, White);
+  prepareKing(pieceSquare, board, Black);
 }
 
-EvaluationBase evaluationBase(const Board& board) {
+EvaluationBase Evaluator::base(const Board& board) const {
+  const Tables& pieceSquare = pieceSquare_;
   EvaluationBase base;
   int values[2] = {0, 0};
   for (int c : {WhiteIndex, BlackIndex}) {
@@ -232,15 +231,15 @@ EvaluationBase evaluationBase(const Board& board) {
   }
   base.squareValues = values[WhiteIndex] - values[BlackIndex];
   base.pawnStructure =
-      pawnStructure(base.pawns[WhiteIndex], base.pawns[BlackIndex], base.passedFiles);
+      pawnStructure(pieceSquare, base.pawns[WhiteIndex], base.pawns[BlackIndex], base.passedFiles);
   return base;
 }
 
-int evaluate(const Board& board, int side) {
+int Evaluator::evaluate(const Board& board, int side) const {
   // Every term of one colour has its exact negative for the other, so the score
   // is computed from white's side and turned for black.
-  const EvaluationBase base = evaluationBase(board);
-  return side == Black ? -base.total() : base.total();
+  const int total = base(board).total();
+  return side == Black ? -total : total;
 }
 
 namespace {
@@ -248,7 +247,7 @@ namespace {
 // The parts after m; with WithPawnSets false only the result's total is meant
 // to be read (its pawn sets and passed files are left unset).
 template <bool WithPawnSets>
-EvaluationBase applyMove(const EvaluationBase& base, Move m) {
+EvaluationBase applyMove(const Evaluator::Tables& pieceSquare, const EvaluationBase& base, Move m) {
   const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
   const int o = 1 - c;
   const int from = m.from();
@@ -298,7 +297,8 @@ EvaluationBase applyMove(const EvaluationBase& base, Move m) {
     if (!m.isPromotion()) pawns[c] |= std::uint64_t{1} << bitOf(to);
   }
   if (captured == Pawn) pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
-  next.pawnStructure = pawnStructure(pawns[WhiteIndex], pawns[BlackIndex], next.passedFiles);
+  next.pawnStructure =
+      pawnStructure(pieceSquare, pawns[WhiteIndex], pawns[BlackIndex], next.passedFiles);
   if constexpr (WithPawnSets) {
     next.pawns[WhiteIndex] = pawns[WhiteIndex];
     next.pawns[BlackIndex] = pawns[BlackIndex];
@@ -308,23 +308,26 @@ EvaluationBase applyMove(const EvaluationBase& base, Move m) {
 
 // Captures, promotions and castling: kept out of line so that the common quiet
 // move pays for no more registers than it uses.
-[[gnu::noinline]] int totalAfterSlow(const EvaluationBase& base, Move m) {
-  return applyMove<false>(base, m).total();
+[[gnu::noinline]] int totalAfterSlow(const Evaluator::Tables& pieceSquare,
+                                     const EvaluationBase& base, Move m) {
+  return applyMove<false>(pieceSquare, base, m).total();
 }
 
 }  // namespace
 
-EvaluationBase afterMove(const EvaluationBase& base, Move m) { return applyMove<true>(base, m); }
+EvaluationBase Evaluator::afterMove(const EvaluationBase& base, Move m) const {
+  return applyMove<true>(pieceSquare_, base, m);
+}
 
-int totalAfter(const EvaluationBase& base, Move m) {
+int Evaluator::totalAfter(const EvaluationBase& base, Move m) const {
   // applyMove without building the parts: a leaf needs only the sum.
-  const std::uint32_t special = MoveCastleKingside | MoveCastleQueenside | MovePromotion;
-  if (m.captured() != 0 || (m.word() & special) != 0) return totalAfterSlow(base, m);
+  if (m.captured() != 0 || m.hasAnyFlag(MoveCastleKingside | MoveCastleQueenside | MovePromotion))
+    return totalAfterSlow(pieceSquare_, base, m);
   const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
   const int from = m.from();
   const int to = m.to();
   const int type = m.moverType();
-  const int(*own)[128] = pieceSquare[c];
+  const int(*own)[128] = pieceSquare_[c];
   int gain = own[type][to] - own[type][from];
   if (type == Pawn && ((base.passedFiles[c] >> fileOf(from)) & 1))
     gain += PassedPawnFactor * (own[Pawn][to] - own[Pawn][from]);

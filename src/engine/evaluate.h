@@ -15,18 +15,6 @@ constexpr int pieceValue[8] = {0, 80, 300, 310, 500, 900, 10000, 0};
 // the opposing king use its endgame table (and lose its pawn shield).
 constexpr int EndgameMaterial = 1400;
 
-// Rebuilds the process-wide square tables for the position on board: which king
-// table each side uses and whether its pawns earn a shield bonus. Called once
-// per search; the tables then stay fixed however the pieces move.
-void prepareEvaluation(const Board& board);
-
-// Score of the position from side's point of view (side 32: black, anything
-// else: white); positive is good for side. Reads the piece table only.
-int evaluate(const Board& board, int side);
-
-// A node's evaluation in parts, carried down the search and updated from each
-// move instead of walking the piece table at every leaf. Exactly equal to
-// evaluate: every term is a sum over pieces or a function of the pawn sets.
 struct EvaluationBase {
   int squareValues = 0;                  // white's view: the square tables summed over all pieces
   int pawnStructure = 0;                 // white's view: doubled, isolated and passed terms
@@ -37,12 +25,32 @@ struct EvaluationBase {
   int total() const { return squareValues + pawnStructure; }
 };
 
-EvaluationBase evaluationBase(const Board& board);
+// The evaluation with its square tables, owned by the engine that uses it. The
+// tables are rebuilt for the root position of every search (which king table
+// each side uses, whether its pawns earn a shield bonus) and then stay fixed
+// however the pieces move.
+class Evaluator {
+ public:
+  // Rebuilds the tables for the position on board.
+  void prepare(const Board& board);
 
-// The parts for the position that making m (a move generated in the position of
-// base) leads to.
-EvaluationBase afterMove(const EvaluationBase& base, Move m);
-// afterMove(base, m).total(), for a leaf.
-int totalAfter(const EvaluationBase& base, Move m);
+  // Score of the position from side's point of view (side 32: black, anything
+  // else: white); positive is good for side. Reads the piece table only.
+  int evaluate(const Board& board, int side) const;
+
+  EvaluationBase base(const Board& board) const;
+  // The parts for the position that making m (a move generated in the position
+  // of base) leads to.
+  EvaluationBase afterMove(const EvaluationBase& base, Move m) const;
+  // afterMove(base, m).total(), for a leaf.
+  int totalAfter(const EvaluationBase& base, Move m) const;
+
+  // [colour index 0 white, 1 black][piece type][0x88 square]. Rows 0 and 7 stay
+  // zero, so a captured entry (code 0) adds nothing wherever it last stood.
+  using Tables = int[2][8][128];
+
+ private:
+  Tables pieceSquare_ = {};
+};
 
 }  // namespace corvane

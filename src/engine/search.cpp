@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -10,10 +12,6 @@
 namespace corvane {
 
 namespace {
-
-// Moves of the node being searched at each remaining depth (index 0 unused).
-// Zero-initialised static storage; a node regenerates its list on entry.
-MoveList MoveListsByDepth[MaxDepth + 1];
 
 // Only the first moves of a node are picked by ordering score; the rest follow list order.
 constexpr int SelectedMoves = 5;
@@ -29,7 +27,7 @@ constexpr std::int32_t PositionMask = (1 << PositionBits) - 1;
 constexpr int PackedScoreBits = 31 - PositionBits;
 static_assert(MaxMoves <= (1 << PositionBits));
 
-// Capture scores by the word's bits 16-22: captured type, then mover type.
+// Capture scores by captured type plus 16 times the mover's type.
 struct CaptureScoreTable {
   int score[128] = {};
   constexpr CaptureScoreTable() {
@@ -43,9 +41,8 @@ struct CaptureScoreTable {
 constexpr CaptureScoreTable CaptureScores{};
 
 int orderingScore(Move m, const std::int32_t* history) {
-  const std::uint32_t w = m.word();
-  const int quiet = (w & MovePromotion) != 0 ? QuietPromotionScore : history[w & 0xFFFF];
-  return (w & 0xF0000) != 0 ? CaptureScores.score[(w >> 16) & 0x7F] : quiet;
+  const int quiet = m.isPromotion() ? QuietPromotionScore : history[m.fromTo()];
+  return m.captured() != 0 ? CaptureScores.score[m.capturedAndMoverType()] : quiet;
 }
 
 // Brings the best-scored move of positions 0..i to position i; among equal
@@ -161,17 +158,40 @@ void Engine::addHistory(Move m, int depth) {
                 : counter + increment;
 }
 
-Move Engine::legalBookMove(Move bookMove, int side) const {
+Move Engine::legalBookMove(Move word, int side) const {
   // Legality is tried on a copy: the game board's piece-table order must stay
   // exactly as the probe found it.
   Board copy = *board_;
   MoveList legal;
   copy.legalMoves(side, legal);
   for (const Move m : legal)
-    if (m.from() == bookMove.from() && m.to() == bookMove.to() &&
-        m.promotionPiece() == bookMove.promotionPiece())
+    if (m.from() == word.from() && m.to() == word.to() &&
+        m.promotionPiece() == word.promotionPiece())
       return m;
   return Move();
+}
+
+Move Engine::bookMove(int side) const {
+  const Move found = book_.lookup(*board_, side);
+  return found ? legalBookMove(found, side) : Move();
+}
+
+// Out of line and cold: the search only pays for the comparison that leads here.
+[[gnu::cold, gnu::noinline]] bool Engine::limitReached() {
+  if (!stopped_ && nodeCount_ < nodeLimit_ &&
+      (stopFlag_ == nullptr || !stopFlag_->load(std::memory_order_relaxed))) {
+    nextPoll_ = std::min(nodeCount_ + LimitPollInterval, nodeLimit_);
+    return false;
+  }
+  stopped_ = true;
+  nextPoll_ = 0;  // every node from here on returns at once
+  return true;
+}
+
+void Engine::armLimits() {
+  stopped_ = false;
+  const bool limited = stopFlag_ != nullptr || nodeLimit_ != NoNodeLimit;
+  nextPoll_ = limited ? std::min(LimitPollInterval, nodeLimit_) : NoNodeLimit;
 }
 
 Move Engine::chooseMove(int side) {
@@ -180,12 +200,12 @@ Move Engine::chooseMove(int side) {
   nodeCount_ = 0;
   bestMove_ = Move();
   rootScore_ = 0;
+  armLimits();
   if (side != White && side != Black) return Move();
-  prepareEvaluation(*board_);
+  evaluator_.prepare(*board_);
   if (useBook_ == 1) {
     const auto start = Clock::now();
-    const Move found = book_.lookup(*board_, side);
-    const Move legal = found ? legalBookMove(found, side) : Move();
+    const Move legal = bookMove(side);
     const auto end = Clock::now();
     if (legal) {
       bestMove_ = legal;
@@ -195,7 +215,7 @@ Move Engine::chooseMove(int side) {
     }
   }
   const auto start = Clock::now();
-  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluationBase(*board_));
+  rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluator_.base(*board_));
   timeUsed_ = elapsedMs(start, Clock::now());
   return bestMove_;
 }
@@ -203,15 +223,18 @@ Move Engine::chooseMove(int side) {
 int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
   // Beyond maxDepth the history increment 2^(maxDepth - depth) would not exist.
   const int remaining = depth < 0 ? 0 : depth > maxDepth_ ? maxDepth_ : depth;
-  return search(side, remaining, alpha, beta, evaluationBase(*board_));
+  armLimits();
+  return search(side, remaining, alpha, beta, evaluator_.base(*board_));
 }
 
 int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
+  if (nodeCount_ >= nextPoll_ && limitReached()) [[unlikely]]
+    return 0;
   if (depth == 1) return searchFrontier(side, alpha, beta, base);
   ++nodeCount_;
   if (depth == 0) return side == Black ? -base.total() : base.total();
   Board& board = *board_;
-  MoveList& list = MoveListsByDepth[depth];
+  MoveList& list = moveLists_[depth];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
@@ -228,7 +251,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
       --list.count;
       continue;
     }
-    const int score = -search(other, depth - 1, -beta, -alpha, afterMove(base, m));
+    const int score = -search(other, depth - 1, -beta, -alpha, evaluator_.afterMove(base, m));
     board.unmakeMove(m);
     if (score > alpha) {
       alpha = score;
@@ -249,7 +272,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
 int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& base) {
   ++nodeCount_;
   Board& board = *board_;
-  MoveList& list = MoveListsByDepth[1];
+  MoveList& list = moveLists_[1];
   list.count = 0;
   board.generate(side, list);
   const int n = list.count;
@@ -316,7 +339,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
       }
     }
     ++nodeCount_;  // the leaf
-    const int leaf = totalAfter(base, m);
+    const int leaf = evaluator_.totalAfter(base, m);
     const int score = side == Black ? -leaf : leaf;
     if (score > alpha) {
       alpha = score;

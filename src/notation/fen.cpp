@@ -1,4 +1,5 @@
 // FEN text into the Board and back.
+#include <algorithm>
 #include <string>
 
 #include "board/board.h"
@@ -8,25 +9,6 @@ namespace corvane {
 namespace {
 
 constexpr const char* StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-
-int pieceTypeOfLetter(char c) {
-  switch (c) {
-    case 'p':
-      return Pawn;
-    case 'n':
-      return Knight;
-    case 'b':
-      return Bishop;
-    case 'r':
-      return Rook;
-    case 'q':
-      return Queen;
-    case 'k':
-      return King;
-    default:
-      return NoPiece;
-  }
-}
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -60,6 +42,12 @@ int epValue(char c) {
 
 constexpr int EpSumLimit = 1 << 20;  // far off the board, but no overflow
 
+// Only a square of the third or sixth rank can be written and read again.
+bool hasWritableEnPassant(int square) {
+  return square > 0 && square < 128 && onBoard(square) &&
+         (rankOf(square) == 2 || rankOf(square) == 5);
+}
+
 }  // namespace
 
 FenResult Board::setFromFen(const char* text) {
@@ -78,10 +66,7 @@ FenResult Board::setFromFen(const char* text) {
   // A successful read ends with the set-up repaired; a position whose side not to
   // move stands in check would let the search take a king, so it is refused.
   const auto finish = [this]() {
-    // Only a square of the third or sixth rank can be written back and read again.
-    const bool epRank = epSquare > 0 && epSquare < 128 && onBoard(epSquare) &&
-                        (rankOf(epSquare) == 2 || rankOf(epSquare) == 5);
-    if (!epRank) epSquare = 0;
+    if (!hasWritableEnPassant(epSquare)) epSquare = 0;
     repairSetUp();
     if (inCheck(sideToMove == Black ? White : Black)) return FenInvalid;
     return FenOk;
@@ -97,7 +82,7 @@ FenResult Board::setFromFen(const char* text) {
     const char c = *p;
     if (c == '\0') return FenInvalid;
     const bool upper = c >= 'A' && c <= 'Z';
-    const int type = pieceTypeOfLetter(upper ? static_cast<char>(c - 'A' + 'a') : c);
+    const int type = pieceTypeOfLetter(c);
     if (type != NoPiece) {
       // The square counter goes negative once the stream has run past h1.
       if (square < 0 || nextEntry >= PieceSlots) return FenInvalid;
@@ -214,7 +199,6 @@ FenResult Board::setFromFen(const char* text) {
 }
 
 std::string Board::toFen() const {
-  static constexpr char Letters[] = " PBNRQK";
   std::string out;
   for (int rank = 7; rank >= 0; --rank) {
     int run = 0;
@@ -226,7 +210,7 @@ std::string Board::toFen() const {
       }
       if (run != 0) out += static_cast<char>('0' + run);
       run = 0;
-      char letter = Letters[pieceType(code)];
+      char letter = pieceLetter(pieceType(code));
       if (pieceColour(code) == Black) letter = static_cast<char>(letter - 'A' + 'a');
       out += letter;
     }
@@ -239,17 +223,20 @@ std::string Board::toFen() const {
   if (castlingRights & WhiteQueenside) out += 'Q';
   if (castlingRights & BlackKingside) out += 'k';
   if (castlingRights & BlackQueenside) out += 'q';
+  // Written as the reader keeps it, so that every reachable position reads back:
+  // a first-rank pawn's double step passes a square no capture can use, and the
+  // counters can have grown past what the reader keeps.
   out += ' ';
-  if (epSquare == 0) {
-    out += '-';
+  if (hasWritableEnPassant(epSquare)) {
+    out += static_cast<char>('a' + fileOf(epSquare));
+    out += static_cast<char>('1' + rankOf(epSquare));
   } else {
-    out += static_cast<char>('a' + (epSquare & 15));
-    out += static_cast<char>('1' + (epSquare >> 4));
+    out += '-';
   }
   out += ' ';
-  out += std::to_string(nonPawnPlies);
+  out += std::to_string(std::min(nonPawnPlies, CounterLimit));
   out += ' ';
-  out += std::to_string(blackPlies);
+  out += std::to_string(std::min(blackPlies, CounterLimit));
   return out;
 }
 

@@ -69,6 +69,7 @@ struct LoopCase {
 
 TEST(MainLoop, Sessions) {
   const std::string tooMany = "Error: Too many arguments. (max 10)\n";
+  const std::string tooLong = "Line too long (over 1048576 characters); ignored.\n";
   const LoopCase cases[] = {
       {"quit", "quit\n", "No Game ] Goodbye.\n"},
       {"exit", "exit\n", "No Game ] Goodbye.\n"},
@@ -85,6 +86,15 @@ TEST(MainLoop, Sessions) {
       {"too many beats quit", "quit 1 2 3 4 5 6 7 8 9 10 11\n",
        "No Game ] " + tooMany + "No Game ] Goodbye.\n"},
       {"a very long line", std::string(100000, 'z') + "\n", "No Game ] No Game ] Goodbye.\n"},
+      // One line is kept up to 1 MiB; a longer one is read to its end and ignored.
+      {"the longest line kept", std::string(MaxLineLength, 'z') + "\r\nquit\n",
+       "No Game ] No Game ] Goodbye.\n"},
+      {"a line over the bound", std::string(MaxLineLength + 1, 'z') + "\nquit\n",
+       "No Game ] " + tooLong + "No Game ] Goodbye.\n"},
+      {"a much longer line", std::string(3 * MaxLineLength, ' ') + "quit\nquit\n",
+       "No Game ] " + tooLong + "No Game ] Goodbye.\n"},
+      {"protocol mode ignores it silently",
+       "xboard\n" + std::string(MaxLineLength + 1, 'z') + "\nping 1\n", "No Game ] pong 1\n"},
       {"a move before any game", "e2e4\n", "No Game ] No Game ] Goodbye.\n"},
       {"no prompt and no goodbye in protocol mode", "xboard\nabout\nquit\n",
        "No Game ] \n Corvane 1.1, a console chess program.\n Known bugs:\n"

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "board/types.h"
 #include "console/commands.h"
+#include "console/game.h"
 #include "engine/engine.h"
 #include "support/session.h"
 
@@ -17,11 +19,10 @@ namespace {
 using testing::kLoopStart;
 using testing::Session;
 
-// A game in protocol mode, as after "xboard" and "new", with fresh clock bookkeeping.
+// A game in protocol mode, as after "xboard" and "new"; each game has its own clock bookkeeping.
 struct Protocol : ::testing::Test {
   Session s;
   void SetUp() override {
-    resetClockBookkeeping();
     ASSERT_EQ(ParseCommand(s.game, "xboard"), ParseDone);
     ASSERT_EQ(ParseCommand(s.game, "new"), ParseDone);
     ASSERT_EQ(s.take(), "");
@@ -159,7 +160,7 @@ TEST_F(Protocol, ClockRuleSequences) {
   };
   for (std::size_t i = 0; i < sequences.size(); ++i) {
     SCOPED_TRACE("sequence " + std::to_string(i));
-    resetClockBookkeeping();
+    s.game.clock = ClockBookkeeping();
     s.game.engine->setMaxDepth(DefaultDepth);
     for (const Step& step : sequences[i]) {
       EXPECT_EQ(run(step.line), step.report) << step.line;
@@ -190,7 +191,6 @@ TEST_F(Protocol, ConsoleCommandsKeepQuiet) {
 }
 
 TEST(ProtocolSession, TypicalStart) {
-  resetClockBookkeeping();
   Session s(
       "xboard\nprotover 2\naccepted setboard\naccepted done\nnew\nlevel 40 5 0\npost\n"
       "hard\nforce\ntime 30000\notim 30000\ne2e4\nping 3\nquit\n");
@@ -198,6 +198,31 @@ TEST(ProtocolSession, TypicalStart) {
                          "Error (unknown command): post\nError (unknown command): hard\n" +
                          timeReport(30000, 6, 2) + "Error (unknown command): otim\npong 3\n");
   EXPECT_EQ(s.game.board.sideToMove, Black) << "the interface's move was played";
+}
+
+// The interface's lines are never taken as answers: an offer to a person seat is
+// left to the interface, and every later line still acts.
+TEST(ProtocolSession, DrawOffersNeverReadTheInterfacesLines) {
+  Session s("xboard\nprotover 2\nnew\nforce\ne2e4\ndraw\ne7e5\nping 5\nquit\n");
+  EXPECT_EQ(s.run(), kLoopStart + "No Game ] \n" + kFeatureLine + "\npong 5\n");
+  EXPECT_EQ(s.game.history.moves.count, 2);
+  EXPECT_EQ(s.game.result, 0);
+
+  // The computer seat still answers as before.
+  Session computer("xboard\nnew\nforce\ne2e4\nplayother\ndraw\nping 6\n");
+  EXPECT_EQ(computer.run(), kLoopStart + "No Game ] offer draw\npong 6\n");
+  EXPECT_EQ(computer.game.result, ResultDraw);
+}
+
+// The move that fills the record ends the game in words an interface reads.
+TEST(ProtocolSession, AFullRecordEndsTheGame) {
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::string input = "xboard\nnew\nforce\n";
+  for (int i = 0; i < MaxMoves; ++i) input += std::string(shuffle[i % 4]) + "\n";
+  Session s(input + "f3g1\nping 1\n");
+  EXPECT_EQ(s.run(), kLoopStart + "No Game ] 1/2-1/2 {Game record full}\npong 1\n");
+  EXPECT_EQ(s.game.history.moves.count, MaxMoves);
+  EXPECT_EQ(s.game.result, ResultDraw);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the protocol handshake.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -138,6 +139,25 @@ TEST(Program, LoadsTheBookFromTheWorkingDirectory) {
                                 "Number of Positions (Both colors): 1\n"),
             std::string::npos)
       << child.output();
+}
+
+// A FIFO where a file is expected would block an open for good (and protocol
+// mode ignores the interrupt): it is refused like a missing file.
+TEST(Program, FifosNeverHang) {
+  TempDir dir;
+  for (const char* name : {"/corvane.bk", "/f.pgx", "/p.fen"}) {
+    ASSERT_EQ(mkfifo((dir.path + name).c_str(), 0600), 0) << name;
+  }
+  Child child(CORVANE_PROGRAM, dir.path);
+  child.send("xboard\nloadgame f\nnew\nsavegame f\nloadpos p\nsavepos p\nping 1\nquit\n");
+  ASSERT_TRUE(child.readUntil("pong 1\n")) << child.output();
+  EXPECT_EQ(child.output(), kBanner + kLoopStart +
+                                "No Game ] Cannot open file 'f.pgx' for input.\n"
+                                "Cannot open file 'f.pgx' for output.\n"
+                                "Cannot open file 'p.fen' for input.\n"
+                                "Cannot open file 'p.fen' for output.\n"
+                                "pong 1\n");
+  child.wait();
 }
 
 }  // namespace

@@ -63,9 +63,10 @@ TEST(Evaluate, WorkedScoresForBothSides) {
     SCOPED_TRACE(w.name);
     Board board;
     ASSERT_EQ(board.setFromFen(w.fen), FenOk);
-    prepareEvaluation(board);
-    EXPECT_EQ(evaluate(board, White), w.whiteScore);
-    EXPECT_EQ(evaluate(board, Black), -w.whiteScore);
+    Evaluator evaluator;
+    evaluator.prepare(board);
+    EXPECT_EQ(evaluator.evaluate(board, White), w.whiteScore);
+    EXPECT_EQ(evaluator.evaluate(board, Black), -w.whiteScore);
   }
 }
 
@@ -74,8 +75,9 @@ TEST(Evaluate, TablesStayAsTheRootBuiltThem) {
   // even after the king has walked away.
   Board board;
   ASSERT_EQ(board.setFromFen("r1bnkn2/8/8/8/8/8/6P1/6K1 w - -"), FenOk);
-  prepareEvaluation(board);
-  const int before = evaluate(board, White);
+  Evaluator evaluator;
+  evaluator.prepare(board);
+  const int before = evaluator.evaluate(board, White);
   MoveList moves;
   board.legalMoves(White, moves);
   Move kingToF1;
@@ -84,7 +86,7 @@ TEST(Evaluate, TablesStayAsTheRootBuiltThem) {
   ASSERT_TRUE(kingToF1);
   board.makeMove(kingToF1);
   // Only the king's square value changes: g1 10 to f1 -20.
-  EXPECT_EQ(evaluate(board, White), before - 30);
+  EXPECT_EQ(evaluator.evaluate(board, White), before - 30);
   board.unmakeMove(kingToF1);
 }
 
@@ -92,7 +94,8 @@ TEST(Evaluate, CapturedEntriesAddNothing) {
   // After a capture the freed entry still holds its old square.
   Board board;
   ASSERT_EQ(board.setFromFen("4k3/8/8/3p4/4P3/8/8/4K3 w - -"), FenOk);
-  prepareEvaluation(board);
+  Evaluator evaluator;
+  evaluator.prepare(board);
   MoveList moves;
   board.legalMoves(White, moves);
   Move capture;
@@ -102,7 +105,7 @@ TEST(Evaluate, CapturedEntriesAddNothing) {
   board.makeMove(capture);
   Board same;
   ASSERT_EQ(same.setFromFen("4k3/8/8/3P4/8/8/8/4K3 w - -"), FenOk);
-  EXPECT_EQ(evaluate(board, White), evaluate(same, White));
+  EXPECT_EQ(evaluator.evaluate(board, White), evaluator.evaluate(same, White));
   board.unmakeMove(capture);
 }
 

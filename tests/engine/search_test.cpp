@@ -280,7 +280,7 @@ TEST(Search, LargeHistoryCountersKeepTheOrderOfTheReference) {
   Engine engine(board);
   engine.setMaxDepth(MaxDepth);
   engine.reset();
-  prepareEvaluation(board);
+  engine.prepareEvaluation();
   testing::ReferenceSearch reference(referenceBoard);
   const int pushes = (1 << 22) / (1 << 13) + 88;
   for (int i = 0; i < pushes; ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/form.h"
 #include "console/game.h"
 #include "engine/engine.h"
 #include "game/play.h"
@@ -83,7 +84,7 @@ TEST(ComputerTurn, AnswersAHumanMoveAtOnce) {
     const Move e4 = testing::legalMove(s.game.board, "e2e4");
     Board afterE4 = s.game.board;
     afterE4.makeMove(e4);
-    ASSERT_TRUE(performMove(s.game, e4, 0));
+    playAndReply(s.game, e4);
 
     ASSERT_EQ(s.game.history.moves.count, 2);
     const Move reply = s.game.history.moves[1];
@@ -171,10 +172,9 @@ TEST(ComputerTurn, AChainStopsWhenTheHistoryIsFull) {
   }
   s.game.blackPlayer.isHuman = 0;
   goCommand(s.game);
-  EXPECT_EQ(normalised(s.take()),
-            "move M\nmove M\nmove M\nmove M\n"
-            "The game record is full (510 moves); the move was not played.\n");
+  EXPECT_EQ(normalised(s.take()), "move M\nmove M\nmove M\nmove M\n1/2-1/2 {Game record full}\n");
   EXPECT_EQ(s.game.history.moves.count, MaxMoves);
+  EXPECT_EQ(s.game.result, ResultDraw);
   EXPECT_EQ(s.game.board.consistencyError(), "");
 }
 

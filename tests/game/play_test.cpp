@@ -137,14 +137,11 @@ TEST(PerformMove, AFullHistoryRefusesTheMoveAndLeavesTheGameWorking) {
   const std::string before = s.game.board.toFen();
   const int side = s.game.board.sideToMove;
 
-  for (int xboard : {0, 1}) {
-    s.game.xboardMode = xboard;
-    EXPECT_FALSE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 0));
-    EXPECT_EQ(s.take(), "The game record is full (510 moves); the move was not played.\n");
-    EXPECT_EQ(s.game.board.toFen(), before);
-    EXPECT_EQ(s.game.board.sideToMove, side);
-    EXPECT_EQ(s.game.history.moves.count, MaxMoves);
-  }
+  EXPECT_FALSE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 0));
+  EXPECT_EQ(s.take(), "The game record is full (510 moves); the move was not played.\n");
+  EXPECT_EQ(s.game.board.toFen(), before);
+  EXPECT_EQ(s.game.board.sideToMove, side);
+  EXPECT_EQ(s.game.history.moves.count, MaxMoves);
 
   // An undo makes room again.
   undoMove(s.game, 1);

@@ -1,11 +1,13 @@
-#include "board/editmode.h"
+#include "console/editmode.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/commands.h"
 #include "console/display.h"
 #include "console/game.h"
 #include "game/play.h"
@@ -13,6 +15,7 @@
 #include "notation/san.h"
 #include "support/moves.h"
 #include "support/session.h"
+#include "support/tempdir.h"
 
 namespace corvane {
 namespace {
@@ -154,16 +157,16 @@ TEST(EditMode, DisplayShowsTheBoardBeingEdited) {
 }
 
 TEST(EditMode, EndOfInputLeavesAsTheDotWould) {
-  Session s("Ke2");  // no line end, no "."
+  Session s("xa7");  // no line end, no "."
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
   ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 1));
-  EXPECT_EQ(edit(s), "Edit ] Adding king at e2.\nEdit ] Exiting Editmode.\n");
+  EXPECT_EQ(edit(s), "Edit ] Square a7 emptied.\nEdit ] Exiting Editmode.\n");
   EXPECT_EQ(s.game.board.castlingRights, 0);
   EXPECT_EQ(s.game.board.sideToMove, Black);
   EXPECT_EQ(s.game.history.moves.count, 0);
 }
 
-TEST(EditMode, AnEndedGameGetsWhitePiecesAndStaysEnded) {
+TEST(EditMode, AnEndedGameGetsWhitePiecesAndAnEditStartsAGameFromThere) {
   Session s("xa2\nPa3\nc\nxh7\nPh6\n.\n");  // fool's mate captures nothing
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
   for (const char* word : {"f2f3", "e7e5", "g2g4", "d8h4"}) {
@@ -176,9 +179,11 @@ TEST(EditMode, AnEndedGameGetsWhitePiecesAndStaysEnded) {
             "Edit ] Adding pawn at h6.\nEdit ] Exiting Editmode.\n");
   EXPECT_EQ(s.game.board.codeAt(square("a3")), WhitePawn);
   EXPECT_EQ(s.game.board.codeAt(square("h6")), Black + Pawn);
-  EXPECT_EQ(s.game.board.sideToMove, NoGame);
-  EXPECT_EQ(s.game.result, ResultBlackWon);
+  EXPECT_EQ(s.game.board.sideToMove, White);
+  EXPECT_EQ(s.game.result, 0);
   EXPECT_EQ(s.game.history.moves.count, 0);
+  EXPECT_EQ(s.game.setUp, 1);
+  EXPECT_EQ(s.game.setupFen, s.game.board.toFen());
 }
 
 TEST(EditMode, NoMoveCanBeTakenBackIntoAnEditedPosition) {
@@ -213,6 +218,68 @@ TEST(EditMode, EndOfInputInsideEditModeEndsTheSession) {
       "Entering Editmode.\nEdit ] Square e1 emptied.\nEdit ] Exiting Editmode.\n";
   ASSERT_NE(out.find(tail), std::string::npos) << out;
   EXPECT_TRUE(s.game.board.isEmpty(square("e1")));
+}
+
+// A game in protocol mode (no questions on reset) after the given moves.
+void playFromStart(Session& s, const std::vector<const char*>& words) {
+  s.game.xboardMode = 1;
+  newGame(s.game);
+  for (const char* word : words) {
+    ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, word), 1)) << word;
+  }
+}
+
+const std::vector<const char*> kOpening = {"e2e4", "e7e5", "g1f3"};
+const std::vector<const char*> kFoolsMate = {"f2f3", "e7e5", "g2g4", "d8h4"};
+
+TEST(EditMode, AVisitThatMovesNoPieceChangesNothing) {
+  for (const auto& moves : {kOpening, kFoolsMate}) {
+    // Leaving at once, switching colour, and taking a piece off and back on.
+    // The same piece comes back in the current colour: black's after the opening, white's
+    // after the mate.
+    const char* again = moves == kOpening ? "xa2\nc\nPa2\n.\n" : "xa2\nPa2\n.\n";
+    for (const char* input : {".\n", "c\nc\nc\n.\n", again}) {
+      Session s(input);
+      playFromStart(s, moves);
+      const Board before = s.game.board;
+      const int result = s.game.result;
+      edit(s);
+      EXPECT_EQ(s.game.board.toFen(), before.toFen()) << input;
+      EXPECT_EQ(s.game.board.sideToMove, before.sideToMove) << input;
+      EXPECT_EQ(s.game.history.moves.count, static_cast<int>(moves.size())) << input;
+      EXPECT_EQ(s.game.result, result) << input;
+      EXPECT_EQ(s.game.setUp, 0) << input;
+      undoMove(s.game, 1);  // the record still leads to the position
+      EXPECT_EQ(s.game.history.moves.count, static_cast<int>(moves.size()) - 1) << input;
+    }
+  }
+}
+
+// Whatever a visit did, the game saved afterwards loads back to the same board.
+class EditThenSave : public testing::InTempDirectory {};
+
+TEST_F(EditThenSave, LoadsBackTheBoard) {
+  const struct {
+    std::vector<const char*> moves;
+    const char* visit;
+  } cases[] = {
+      {kOpening, ".\n"},        {kOpening, "xa2\n.\n"},           {kOpening, "c\nxe1\nKe2\n.\n"},
+      {kFoolsMate, "xh4\n.\n"}, {kFoolsMate, "c\nxa7\nQa6\n.\n"}, {{}, "xe2\nc\nxd7\n.\n"},
+      {{"e2e4"}, "xa7\n.\n"},
+  };
+  for (const auto& c : cases) {
+    Session s(c.visit);
+    playFromStart(s, c.moves);
+    edit(s);
+    const std::string board = s.game.board.toFen();
+    ASSERT_EQ(ParseCommand(s.game, "savegame g"), ParseDone);
+    s.game.board.setSideToMove(NoGame);
+    ASSERT_EQ(ParseCommand(s.game, "loadgame g"), ParseDone);
+    const std::string out = s.take();
+    EXPECT_TRUE(out.ends_with(" full moves made.\n")) << c.visit << out;
+    EXPECT_EQ(s.game.board.toFen(), board) << c.visit;
+    std::remove("g.pgx");
+  }
 }
 
 }  // namespace

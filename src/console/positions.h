@@ -2,8 +2,6 @@
 // conventions that game files share.
 #pragma once
 
-#include <cstddef>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -21,19 +19,18 @@ std::string withDefaultExtension(const std::string& name, const std::string& ext
 // Asks whether an existing file may be replaced; end of input counts as no, and
 // an answer longer than 9 characters is no answer (asked again).
 bool confirmOverwrite(Game& game);
+// Before a save: true when the name may be written, asking first when a file
+// stands there; anything but a regular file gets the cannot-open message.
+bool mayWrite(Game& game, const std::string& name);
 
 // The file commands' messages, shared by position and game files.
 constexpr const char* SaveFailedMessage =
     "An error occured while saving the file. Data might be lost.";
 void reportCannotOpen(Game& game, const std::string& name, const char* direction);
 
-// No line or word is read further than this (1 MiB), so that an endless one (a
-// device named as a file) cannot stall a reader; the rest counts as a new line.
-constexpr std::size_t MaxScannedLength = std::size_t{1} << 20;
-
-enum class LineRead { End, Whole, TooLong };
-// Reads one line without its line end, keeping at most limit characters; the
-// rest of a longer line is read and dropped (TooLong). End: nothing was left.
-LineRead readBoundedLine(std::istream& in, std::string& line, std::size_t limit);
+// How a save went: "Cannot open file ... for output.", the failure line, or
+// successText; the text is the file's whole content.
+void reportSave(Game& game, const std::string& name, const std::string& text,
+                const char* successText);
 
 }  // namespace corvane

@@ -1,9 +1,10 @@
-#include "notation/position.h"
+#include "console/positions.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,8 @@
 
 #include "console/commands.h"
 #include "console/game.h"
+#include "game/play.h"
+#include "support/moves.h"
 #include "support/session.h"
 #include "support/tempdir.h"
 
@@ -217,10 +220,12 @@ TEST_F(PositionFiles, CommandErrors) {
   EXPECT_EQ(s.take(), "Cannot open file 'no-such-dir/pos.fen' for output.\n");
   EXPECT_FALSE(fs::exists("no-such-dir"));
 
-  // A directory opens for reading but yields no data.
+  // Only regular files are read or written.
   fs::create_directory("dir.fen");
   loadPosition(s.game, 1, "dir.fen");
-  EXPECT_EQ(s.take(), "Set FAILED: Invalid FEN string! Resetting.\n");
+  EXPECT_EQ(s.take(), "Cannot open file 'dir.fen' for input.\n");
+  savePosition(s.game, 1, "dir.fen");
+  EXPECT_EQ(s.take(), "Cannot open file 'dir.fen' for output.\n");
 }
 
 TEST_F(PositionFiles, OverwriteIsAskedAndHonoured) {
@@ -265,6 +270,9 @@ TEST(ConfirmOverwrite, AcceptsExactAnswersOnly) {
       // Longer than the 9 characters an answer holds: no answer at all.
       {"yyyyyyyyyy\nn\n", false, 2, ""},
       {"yesyesyes\ny\n", true, 2, ""},
+      // The one line rule: a CR before the line end is no part of the answer.
+      {"y\r\nrest\n", true, 1, "rest\n"},
+      {"no\r\n", false, 1, ""},
   };
   for (const auto& c : cases) {
     testing::Session s(c.input);
@@ -284,12 +292,47 @@ TEST(ConfirmOverwrite, AcceptsExactAnswersOnly) {
   EXPECT_EQ(s.take(), std::string(kQuestion) + kQuestion);
 }
 
-TEST_F(PositionFiles, FailedWriteIsNeverReportedAsSaved) {
+TEST_F(PositionFiles, DevicesAreNeitherReadNorWritten) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", "full.fen");
   QuietGame s("y\n");
   savePosition(s.game, 1, "full.fen");
-  EXPECT_EQ(s.take(), std::string(kQuestion) + kSaveFailed);
+  loadPosition(s.game, 1, "full.fen");
+  EXPECT_EQ(s.take(),
+            "Cannot open file 'full.fen' for output.\nCannot open file 'full.fen' for input.\n");
+}
+
+// Every position a move can reach is written so that it reads back: a pawn on
+// its first rank double-steps past a square no FEN can name.
+TEST_F(PositionFiles, ReachablePositionsLoadBack) {
+  const struct {
+    const char* fen;
+    const char* move;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "a1a3"},
+      {"4k2p/8/8/8/8/8/8/4K3 b - - 0 1", "h8h6"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 9999999999 9999999999", "e1e2"},
+  };
+  for (const auto& c : cases) {
+    QuietGame s;
+    ASSERT_EQ(s.game.board.setFromFen(c.fen), FenOk) << c.fen;
+    ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, c.move), 1));
+    const std::string written = s.game.board.toFen();
+    savePosition(s.game, 1, "p");
+    loadPosition(s.game, 1, "p");
+    EXPECT_EQ(s.take(), "Position saved.\nBoard set OK.\n") << c.fen;
+    EXPECT_EQ(s.game.board.toFen(), written);
+    std::remove("p.fen");
+  }
+}
+
+// A position file written with CRLF line ends: the CR is no part of the FEN.
+TEST_F(PositionFiles, CrlfFilesLoadWithoutTheCr) {
+  write("crlf.fen", "4k3/8/8/8/8/8/8/4K3 w - - 0 1\r\n");
+  QuietGame s;
+  loadPosition(s.game, 1, "crlf");
+  EXPECT_EQ(s.take(), "Board set OK.\n");
+  EXPECT_EQ(s.game.setupFen, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-#include "notation/position.h"
+#include "console/positions.h"
 
 #include <algorithm>
-#include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "board/board.h"
 #include "console/commands.h"
+#include "console/files.h"
 #include "console/game.h"
+#include "notation/positionfile.h"
+#include "notation/textline.h"
 
 namespace corvane {
 
@@ -15,47 +18,25 @@ namespace {
 
 constexpr std::size_t MaxAnswerLength = 9;
 
-const char* fenFailureMessage(int result) {
-  switch (result) {
-    case FenInvalid:
-      return "Set FAILED: Invalid FEN string! Resetting.";
-    case FenBadSide:
-      return "Set FAILED: Invalid player to move. Resetting.";
-    case FenBadKings:
-      return "Set FAILED: Illegal number of kings. Resetting.";
-    case FenBadChar:
-      return "Set FAILED: Illegal char in FEN string. Resetting.";
-    default:
-      return "Unknown error setting board. Resetting.";
-  }
-}
+// Every FEN reader result that is a failure, with its message.
+constexpr struct {
+  FenResult result;
+  const char* message;
+} kFenFailures[] = {
+    {FenInvalid, "Set FAILED: Invalid FEN string! Resetting."},
+    {FenBadSide, "Set FAILED: Invalid player to move. Resetting."},
+    {FenBadKings, "Set FAILED: Illegal number of kings. Resetting."},
+    {FenBadChar, "Set FAILED: Illegal char in FEN string. Resetting."},
+};
 
-bool fileExists(const std::string& name) { return std::ifstream(name).is_open(); }
+const char* fenFailureMessage(int result) {
+  for (const auto& failure : kFenFailures) {
+    if (failure.result == result) return failure.message;
+  }
+  return "Unknown error setting board. Resetting.";
+}
 
 }  // namespace
-
-LineRead readBoundedLine(std::istream& in, std::string& line, std::size_t limit) {
-  line.clear();
-  bool readAny = false;
-  bool tooLong = false;
-  // get() rather than the stream buffer: a read error (such as a directory opened
-  // as a file) then fails the stream instead of throwing.
-  char c = '\0';
-  std::size_t scanned = 0;
-  while (scanned < MaxScannedLength && in.get(c)) {
-    readAny = true;
-    ++scanned;
-    if (c == '\n') break;
-    if (line.size() < limit) {
-      line.push_back(c);
-    } else {
-      tooLong = true;
-    }
-  }
-  if (!readAny) return LineRead::End;
-  if (scanned == MaxScannedLength && c != '\n') tooLong = true;
-  return tooLong ? LineRead::TooLong : LineRead::Whole;
-}
 
 int setBoard(Game& game, int argc, const std::vector<std::string>& args, bool resetOnFailure) {
   std::ostream& out = game.out;
@@ -87,7 +68,7 @@ int setBoard(Game& game, int argc, const std::vector<std::string>& args, bool re
     return 0;
   }
   out << fenFailureMessage(result) << '\n';
-  if (resetOnFailure) ParseCommand(game, "new");
+  if (resetOnFailure) startNewGame(game);
   return 1;
 }
 
@@ -97,16 +78,16 @@ void loadPosition(Game& game, int argc, const std::string& fileName) {
     return;
   }
   const std::string name = withDefaultExtension(fileName, ".fen");
-  std::ifstream file(name);
-  if (!file.is_open()) {
-    reportCannotOpen(game, name, "input");
-    return;
-  }
-  // Kept whole up to what the set-up record holds; anything longer is refused
-  // by setBoard rather than cut into another position.
   std::string line;
-  readBoundedLine(file, line, MaxSetupFenLength + 1);
-  file.close();
+  {
+    InputFile file(name);
+    if (!file.isOpen()) {
+      reportCannotOpen(game, name, "input");
+      return;
+    }
+    // A line too long to keep reads as empty, which setBoard refuses.
+    line = readPositionFile(file.stream());
+  }
   setBoard(game, 1, {line}, true);
 }
 
@@ -116,16 +97,38 @@ void savePosition(Game& game, int argc, const std::string& fileName) {
     return;
   }
   const std::string name = withDefaultExtension(fileName, ".fen");
-  if (fileExists(name) && !confirmOverwrite(game)) return;
-  std::ofstream file(name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
-    reportCannotOpen(game, name, "output");
-    return;
+  if (!mayWrite(game, name)) return;
+  std::ostringstream text;
+  writePositionFile(text, game.board);
+  reportSave(game, name, text.str(), "Position saved.");
+}
+
+bool mayWrite(Game& game, const std::string& name) {
+  switch (fileKind(name)) {
+    case FileKind::Missing:
+      return true;
+    case FileKind::Regular:
+      return confirmOverwrite(game);
+    case FileKind::Other:
+      break;
   }
-  file << game.board.toFen() << '\n';
-  file.close();
-  // Buffered writes fail at the latest on close, so only then is the file known good.
-  game.out << (file.fail() ? SaveFailedMessage : "Position saved.") << '\n';
+  reportCannotOpen(game, name, "output");
+  return false;
+}
+
+void reportSave(Game& game, const std::string& name, const std::string& text,
+                const char* successText) {
+  switch (saveFile(name, text)) {
+    case SaveResult::Saved:
+      game.out << successText << '\n';
+      return;
+    case SaveResult::CannotOpen:
+      reportCannotOpen(game, name, "output");
+      return;
+    case SaveResult::Failed:
+      game.out << SaveFailedMessage << '\n';
+      return;
+  }
 }
 
 void reportCannotOpen(Game& game, const std::string& name, const char* direction) {
@@ -140,9 +143,9 @@ bool confirmOverwrite(Game& game) {
   std::string answer;
   for (;;) {
     game.out << "File already exists. Overwrite? <y[es]/n[o]> : " << std::flush;
-    const LineRead read = readBoundedLine(game.in, answer, MaxAnswerLength);
+    const LineRead read = game.readLine(answer);
     if (read == LineRead::End) break;
-    if (read == LineRead::TooLong) continue;
+    if (read == LineRead::TooLong || answer.size() > MaxAnswerLength) continue;
     if (answer == "y" || answer == "yes") return true;
     if (answer == "n" || answer == "no") break;
   }

@@ -1,0 +1,40 @@
+// Files named by the user: only regular files are opened (a FIFO, directory or
+// device by that name could block or never end), and a save replaces the old
+// file only once the new one is written whole.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+namespace corvane {
+
+enum class FileKind { Missing, Regular, Other };
+
+// What stands at the name, found without opening it.
+FileKind fileKind(const std::string& name);
+
+// A regular file opened for reading; isOpen() is false for anything else.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& name);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool isOpen() const { return buffer_ != nullptr; }
+  std::istream& stream() { return stream_; }
+
+ private:
+  std::unique_ptr<std::streambuf> buffer_;
+  std::istream stream_;
+};
+
+enum class SaveResult { Saved, CannotOpen, Failed };
+
+// Writes the text to a new file beside the name and renames it over the name.
+// On any failure the new file is removed and an old file keeps every byte.
+SaveResult saveFile(const std::string& name, const std::string& text);
+
+}  // namespace corvane

@@ -1,0 +1,103 @@
+// Saves that fail part-way and names that are no regular file.
+#include "console/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "console/commands.h"
+#include "console/game.h"
+#include "support/session.h"
+#include "support/tempdir.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Files : public testing::InTempDirectory {};
+
+// Lowers the file-size limit for the scope, so that writes past it fail as on a
+// full disk (with SIGXFSZ ignored, as the shell's ulimit leaves it).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_F(Files, AFailedSaveKeepsTheOldFileByteForByte) {
+  const struct {
+    const char* command;
+    const char* file;
+  } cases[] = {{"savegame g", "g.pgx"}, {"savepos p", "p.fen"}};
+  for (const auto& c : cases) {
+    const std::string old = "the old content\n";
+    write(c.file, old);
+    testing::Session s("y\n");
+    newGame(s.game);
+    {
+      FileSizeLimit limit(8);
+      ASSERT_EQ(ParseCommand(s.game, c.command), ParseDone);
+    }
+    EXPECT_EQ(s.take(),
+              "File already exists. Overwrite? <y[es]/n[o]> : "
+              "An error occured while saving the file. Data might be lost.\n")
+        << c.command;
+    EXPECT_EQ(read(c.file), old) << c.command;
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+    fs::remove(c.file);
+  }
+}
+
+TEST_F(Files, ASaveReplacesTheFileAndKeepsItsPermissions) {
+  write("p.fen", "old\n");
+  fs::permissions("p.fen", fs::perms::owner_read | fs::perms::owner_write);
+  testing::Session s("y\n");
+  newGame(s.game);
+  ParseCommand(s.game, "savepos p");
+  EXPECT_TRUE(s.take().ends_with("Position saved.\n"));
+  EXPECT_EQ(read("p.fen"), s.game.board.toFen() + "\n");
+  EXPECT_EQ(fs::status("p.fen").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Files, OnlyRegularFilesOpen) {
+  fs::create_directory("dir");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  write("plain", "text");
+  EXPECT_EQ(fileKind("missing"), FileKind::Missing);
+  EXPECT_EQ(fileKind("plain"), FileKind::Regular);
+  EXPECT_EQ(fileKind("dir"), FileKind::Other);
+  EXPECT_EQ(fileKind("fifo"), FileKind::Other);
+  EXPECT_FALSE(InputFile("missing").isOpen());
+  EXPECT_FALSE(InputFile("dir").isOpen());
+  EXPECT_FALSE(InputFile("fifo").isOpen());  // returns at once: no writer is waited for
+  InputFile plain("plain");
+  ASSERT_TRUE(plain.isOpen());
+  std::string text;
+  std::getline(plain.stream(), text);
+  EXPECT_EQ(text, "text");
+}
+
+}  // namespace
+}  // namespace corvane
