@@ -1,4 +1,6 @@
-// corvane-perft "FEN" DEPTH [--divide]: leaf counts of the game's own move code.
+// corvane-perft "FEN" DEPTH [--divide] [--make-unmake]: leaf counts. By default
+// the last ply is counted in bulk by the perft generator; --make-unmake makes and
+// unmakes every leaf with the game's own move code instead.
 #include "board/perft.h"
 
 #include <chrono>
@@ -14,7 +16,8 @@ using namespace corvane;
 
 namespace {
 
-constexpr const char* kUsageLine = "usage: corvane-perft \"FEN\" DEPTH [--divide]\n";
+constexpr const char* kUsageLine =
+    "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n";
 
 int usage() {
   std::cerr << kUsageLine;
@@ -45,12 +48,23 @@ int main(int argc, char** argv) {
     std::cout << kUsageLine
               << "Counts the leaf nodes of the legal move tree of FEN (\"D\" for the start\n"
                  "position) to DEPTH plies (0 to 20), with the time taken and nodes per\n"
-                 "second; --divide lists the count below each root move first.\n";
+                 "second; --divide lists the count below each root move first. The last ply\n"
+                 "is counted in bulk by the tool's own generator; --make-unmake makes and\n"
+                 "unmakes every leaf with the game's own move code instead.\n";
     return 0;
   }
-  if (argc < 3 || argc > 4) return usage();
-  const bool divide = argc == 4 && std::strcmp(argv[3], "--divide") == 0;
-  if (argc == 4 && !divide) return usage();
+  if (argc < 3 || argc > 5) return usage();
+  bool divide = false;
+  PerftMode mode = PerftMode::Bulk;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--divide") == 0 && !divide) {
+      divide = true;
+    } else if (std::strcmp(argv[i], "--make-unmake") == 0 && mode == PerftMode::Bulk) {
+      mode = PerftMode::MakeUnmake;
+    } else {
+      return usage();
+    }
+  }
   char* end = nullptr;
   const long depth = std::strtol(argv[2], &end, 10);
   if (end == argv[2] || *end != '\0' || depth < 0 || depth > 20) {
@@ -70,12 +84,12 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t nodes = 0;
   if (divide && d > 0) {
-    for (const PerftRootMove& root : perftDivide(board, side, d)) {
+    for (const PerftRootMove& root : perftDivide(board, side, d, mode)) {
       std::cout << coordinateText(root.move) << ": " << root.nodes << "\n";
       nodes += root.nodes;
     }
   } else {
-    nodes = perft(board, side, d);
+    nodes = perft(board, side, d, mode);
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const double ms = std::chrono::duration<double, std::milli>(elapsed).count();

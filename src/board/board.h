@@ -130,10 +130,16 @@ class Board {
   // --- editing (edit.cpp) -----------------------------------------------------
   // Places a piece of type (1..6) in the colour of sideToMove. Places nothing when
   // the square is off the board, the type or sideToMove is not a real one, or all
-  // 32 entries are live.
-  void addPiece(int type, int square);
-  void emptySquare(int square);
+  // 32 entries are live. True when the piece was placed.
+  bool addPiece(int type, int square);
+  // True when a piece stood on the square.
+  bool emptySquare(int square);
   void clearBoard();
+  // True when every square holds the same piece (or none) on both boards.
+  bool samePlacement(const Board& other) const;
+  // Ends an edit that moved pieces: no castling rights, the given side to move,
+  // and the set-up made safe (repairSetUp, dropStaleEnPassant).
+  void finishEditing(int side);
 
   // Makes a freshly set-up or edited position safe to play: drops castling rights
   // whose king or rook is not on its square, points each king reference at a live

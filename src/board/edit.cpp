@@ -3,29 +3,31 @@
 
 namespace corvane {
 
-void Board::addPiece(int type, int square) {
-  if (type < Pawn || type > King || square < 0 || square >= 128 || !onBoard(square)) return;
-  if (sideToMove != White && sideToMove != Black) return;
+bool Board::addPiece(int type, int square) {
+  if (type < Pawn || type > King || square < 0 || square >= 128 || !onBoard(square)) return false;
+  if (sideToMove != White && sideToMove != Black) return false;
   const int entry = firstFreeEntry();
-  if (entry == NoEntry) return;
+  if (entry == NoEntry) return false;
   emptySquare(square);
   // A reference left on a removed king's entry must not come to name another piece.
   if (whiteKing == entry) whiteKing = NoEntry;
   if (blackKing == entry) blackKing = NoEntry;
   placeAt(entry, type + sideToMove, square);
   if (type == King) (sideToMove == Black ? blackKing : whiteKing) = entry;
+  return true;
 }
 
-void Board::emptySquare(int square) {
-  if (square < 0 || square >= 128 || !onBoard(square)) return;
+bool Board::emptySquare(int square) {
+  if (square < 0 || square >= 128 || !onBoard(square)) return false;
   const int entry = squares[square].entry;
-  if (entry == NoEntry) return;
+  if (entry == NoEntry) return false;
   const int code = squares[square].code;
   pieces[entry].code = 0;
   liveEntries[(code >> 5) & 1] &= ~(1u << entry);
   typeSquares[(code >> 5) & 1][code & 7] &= ~boardtables::squareBit(square);
   typeSquares[(code >> 5) & 1][AllTypes] &= ~boardtables::squareBit(square);
   squares[square] = SquareSlot{};
+  return true;
 }
 
 void Board::clearCaches() {
@@ -39,6 +41,23 @@ void Board::clearBoard() {
   for (SquareSlot& slot : squares) slot = SquareSlot{};
   for (int e = 0; e < PieceSlots; ++e) pieces[e].code = 0;
   clearCaches();
+}
+
+bool Board::samePlacement(const Board& other) const {
+  for (int square = 0; square < 128; ++square) {
+    if (onBoard(square) && squares[square].code != other.squares[square].code) return false;
+  }
+  return true;
+}
+
+void Board::finishEditing(int side) {
+  dropBlackQueenside();
+  dropBlackKingside();
+  dropWhiteQueenside();
+  dropWhiteKingside();
+  setSideToMove(side);
+  repairSetUp();
+  dropStaleEnPassant();
 }
 
 }  // namespace corvane

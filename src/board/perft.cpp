@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "board/bulkperft.h"
+
 namespace corvane {
 
 namespace {
@@ -34,14 +36,17 @@ struct Perft {
 
 }  // namespace
 
-std::uint64_t perft(Board& board, int side, int depth) {
+std::uint64_t perft(Board& board, int side, int depth, PerftMode mode) {
   if (depth <= 0) return 1;
+  if (mode == PerftMode::Bulk) {
+    if (const auto leaves = bulkPerft(board, side, depth)) return *leaves;
+  }
   if (depth >= MaxPerftDepth) depth = MaxPerftDepth - 1;
   auto state = std::make_unique<Perft>(board);
   return state->count(side, depth);
 }
 
-std::vector<PerftRootMove> perftDivide(Board& board, int side, int depth) {
+std::vector<PerftRootMove> perftDivide(Board& board, int side, int depth, PerftMode mode) {
   std::vector<PerftRootMove> result;
   if (depth <= 0) return result;
   MoveList roots;
@@ -49,7 +54,7 @@ std::vector<PerftRootMove> perftDivide(Board& board, int side, int depth) {
   const int other = side == White ? Black : White;
   for (const Move m : roots) {
     board.makeMove(m);
-    result.push_back({m, perft(board, other, depth - 1)});
+    result.push_back({m, perft(board, other, depth - 1, mode)});
     board.unmakeMove(m);
   }
   return result;

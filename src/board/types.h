@@ -51,6 +51,21 @@ constexpr int BlackQueenside = 8;
 constexpr int AllCastlingRights = 15;
 
 constexpr int pieceType(int code) { return code & 7; }
+
+// The one piece-letter table: each piece type's letter in upper case, as FEN
+// writes white's pieces and SAN names them.
+inline constexpr char PieceLetters[] = " PBNRQK";
+constexpr char pieceLetter(int type) {
+  return type >= Pawn && type <= King ? PieceLetters[type] : '\0';
+}
+// The piece type a letter names in either case; NoPiece for any other character.
+constexpr int pieceTypeOfLetter(char c) {
+  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  for (int type = Pawn; type <= King; ++type) {
+    if (PieceLetters[type] == upper) return type;
+  }
+  return NoPiece;
+}
 constexpr int pieceColour(int code) { return code & 96; }
 constexpr int opponentOf(int colour) { return colour == White ? Black : White; }
 

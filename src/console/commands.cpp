@@ -5,18 +5,19 @@
 #include <ostream>
 #include <string_view>
 
-#include "board/editmode.h"
 #include "console/display.h"
+#include "console/editmode.h"
 #include "console/game.h"
+#include "console/gamefiles.h"
 #include "console/help.h"
+#include "console/positions.h"
 #include "console/setup.h"
+#include "console/uci.h"
 #include "console/xboard.h"
 #include "engine/engine.h"
 #include "game/computer.h"
 #include "game/undo.h"
 #include "notation/coordinate.h"
-#include "notation/gamefile.h"
-#include "notation/position.h"
 
 namespace corvane {
 
@@ -30,6 +31,7 @@ enum class Needs {
   Game,        // hasGame: a side to move or a recorded result
   SideToMove,  // a game still being played
   Protocol,    // protocol mode; outside it the word is no command
+  Console,     // outside protocol mode; inside it the word is no command
 };
 
 using Handler = void (*)(Game&, const CommandLine&);
@@ -41,18 +43,13 @@ struct Command {
   ParseResult result;
 };
 
-void quitCommand(Game& game, const CommandLine&) {
-  if (!game.xboardMode) game.out << "Goodbye.\n";
-}
+void quitCommand(Game& game, const CommandLine&) { sayGoodbye(game); }
 
 void helpCommand(Game& game, const CommandLine& line) { showHelp(game, line.argc, line.args); }
 void displayCommand(Game& game, const CommandLine&) { showBoard(game); }
 void movesCommand(Game& game, const CommandLine&) { listMoves(game); }
 
-void newCommand(Game& game, const CommandLine&) {
-  newGame(game);
-  if (!game.xboardMode) setupGame(game);
-}
+void newCommand(Game& game, const CommandLine&) { startNewGame(game); }
 
 void drawCommand(Game& game, const CommandLine&) { offerDraw(game); }
 void undoCommand(Game& game, const CommandLine&) { undoMove(game, 0); }
@@ -79,7 +76,7 @@ void historyCommand(Game& game, const CommandLine&) {
 }
 
 void editCommand(Game& game, const CommandLine&) {
-  if (!game.xboardMode) game.out << "Entering Editmode.\n";
+  game.form().chatter("Entering Editmode.\n");
   runEditMode(game);
 }
 
@@ -174,6 +171,8 @@ constexpr Command kCommands[] = {
     {"about", Needs::Nothing, aboutCommand, ParseDone},
     {"bk", Needs::Nothing, aboutCommand, ParseDone},
     {"xboard", Needs::Nothing, enterProtocolMode, ParseDone},
+    // The other protocol takes over the whole run; the program ends with it.
+    {"uci", Needs::Console, enterUciMode, ParseQuit},
     // The protocol's words.
     {"protover", Needs::Protocol, protocolProtover, ParseDone},
     {"accepted", Needs::Protocol, protocolIgnore, ParseDone},
@@ -253,12 +252,22 @@ ParseResult ParseCommand(Game& game, const std::string& line) {
       }
       break;
     case Needs::Protocol:
-      if (!game.xboardMode) return ParseNoCommand;
+      if (!game.form().takesProtocolCommands()) return ParseNoCommand;
+      break;
+    case Needs::Console:
+      if (game.form().takesProtocolCommands()) return ParseNoCommand;
       break;
   }
   command->run(game, split);
   return command->result;
 }
+
+void startNewGame(Game& game) {
+  newGame(game);
+  if (game.form().asksSetupQuestions()) setupGame(game);
+}
+
+void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 
 void newGame(Game& game) {
   game.engine->reset();

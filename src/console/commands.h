@@ -31,6 +31,10 @@ ParseResult ParseCommand(Game& game, const std::string& line);
 void runMainLoop(Game& game);
 // Resets the game to a new one from the start position; asks and prints nothing.
 void newGame(Game& game);
+// The "new" command: newGame, then the setup questions where the form asks them.
+void startNewGame(Game& game);
+// The quit commands' farewell.
+void sayGoodbye(Game& game);
 
 // A number argument read as the C library's text-to-long conversion reads it
 // (leading white space, optional sign, digits up to the first other character,

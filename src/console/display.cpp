@@ -8,32 +8,28 @@
 
 namespace corvane {
 
-namespace {
-
-// Indexed by piece type; '?' marks a type no piece can have.
-constexpr char kPieceLetters[] = "?PBNRQK?";
-
-}  // namespace
-
-void showBoard(Game& game) {
-  const Board& board = game.board;
-  game.out << "\n8 ";
+void showBoard(std::ostream& out, const Board& board) {
+  out << "\n8 ";
   for (int rank = 7; rank >= 0; --rank) {
-    if (rank < 7) game.out << '\n' << rank + 1 << ' ';
+    if (rank < 7) out << '\n' << rank + 1 << ' ';
     for (int file = 0; file < 8; ++file) {
       const int square = makeSquare(file, rank);
       if (board.isEmpty(square)) {
-        game.out << '.';
+        out << '.';
         continue;
       }
       const int code = board.codeAt(square);
-      char letter = kPieceLetters[pieceType(code)];
+      // A code no piece can have shows as '?'.
+      char letter =
+          pieceType(code) == NoPiece || pieceType(code) > King ? '?' : pieceLetter(pieceType(code));
       if (pieceColour(code) == Black) letter = static_cast<char>(letter - 'A' + 'a');
-      game.out << letter;
+      out << letter;
     }
   }
-  game.out << "\n\n  ABCDEFGH\n\n";
+  out << "\n\n  ABCDEFGH\n\n";
 }
+
+void showBoard(Game& game) { showBoard(game.out, game.board); }
 
 void listMoves(Game& game) {
   const int side = game.board.sideToMove;

@@ -12,22 +12,19 @@ namespace corvane {
 
 namespace {
 
-void writePrompt(Game& game) {
-  const int side = game.board.sideToMove;
-  if (side == NoGame) {
-    game.out << "No Game ] ";
-    return;
-  }
-  game.out << (side == White ? "White " : "Black ");
-  if (game.board.inCheck(side)) game.out << "<CHECK> ";
-  game.out << "] ";
+std::string prompt(const Board& board) {
+  const int side = board.sideToMove;
+  if (side == NoGame) return "No Game ] ";
+  std::string text = side == White ? "White " : "Black ";
+  if (board.inCheck(side)) text += "<CHECK> ";
+  return text + "] ";
 }
 
 // The whole line, not only its command word, is read as the move.
 void tryMove(Game& game, const std::string& line) {
   if (game.board.sideToMove == NoGame) return;
   const Move move = parseCoordinateMove(line.c_str(), game.board);
-  if (move) performMove(game, move, 0);
+  if (move) playAndReply(game, move);
 }
 
 }  // namespace
@@ -42,11 +39,11 @@ void runMainLoop(Game& game) {
   game.out << "\n Type 'help' for help. See known bugs with 'about'.\n\n";
   std::string line;
   for (;;) {
-    if (!game.xboardMode) writePrompt(game);
+    game.form().chatter(prompt(game.board));
     const LineRead read = game.readLine(line);
     if (read == LineRead::End) {
       // A closed input ends the program as "quit" does.
-      ParseCommand(game, "quit");
+      sayGoodbye(game);
       return;
     }
     if (read == LineRead::TooLong) continue;

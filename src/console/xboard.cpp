@@ -21,14 +21,6 @@ constexpr int DeepBaseDepth = 7;
 constexpr int ShortClockDepth = 5;
 constexpr int MillisecondsPerSecond = 1000;
 
-// Process-wide: lives for the whole run, "new" leaves it alone.
-struct ClockBookkeeping {
-  bool depthToggle = true;
-  int lastClockDepth = 0;
-  int clockMoveCount = 1;
-};
-ClockBookkeeping clockState;
-
 // One printf-formatted report line of the clock rule (short: a label and a number).
 template <typename... Args>
 void report(Game& game, const char* format, Args... args) {
@@ -39,6 +31,7 @@ void report(Game& game, const char* format, Args... args) {
 
 // t: the engine's clock in milliseconds; reportMoveCount: "time" reports the count.
 void clockRule(Game& game, int t, bool reportMoveCount) {
+  ClockBookkeeping& clockState = game.clock;
   report(game, "[corvane] time = %d\n", t);
   const int base = t >= DeepClock ? DeepBaseDepth : BaseDepth;
   int depth;
@@ -62,8 +55,6 @@ void clockRule(Game& game, int t, bool reportMoveCount) {
 
 }  // namespace
 
-void resetClockBookkeeping() { clockState = ClockBookkeeping(); }
-
 void enterProtocolMode(Game& game, const CommandLine&) {
   game.xboardMode = 1;
   std::signal(SIGINT, SIG_IGN);
@@ -76,14 +67,14 @@ void protocolForce(Game& game, const CommandLine&) {
   game.whitePlayer.isHuman = 1;
 }
 
-void protocolWhite(Game& game, const CommandLine&) {
+void protocolWhite(Game& game, const CommandLine& line) {
   game.board.setSideToMove(White);
-  ParseCommand(game, "force");
+  protocolForce(game, line);
 }
 
-void protocolBlack(Game& game, const CommandLine&) {
+void protocolBlack(Game& game, const CommandLine& line) {
   game.board.setSideToMove(Black);
-  ParseCommand(game, "force");
+  protocolForce(game, line);
 }
 
 void protocolPlayOther(Game& game, const CommandLine&) {

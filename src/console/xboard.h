@@ -9,6 +9,13 @@ namespace corvane {
 class Game;
 struct CommandLine;
 
+// The clock rule's bookkeeping, kept by the game for the whole run.
+struct ClockBookkeeping {
+  bool depthToggle = true;
+  int lastClockDepth = 0;
+  int clockMoveCount = 1;
+};
+
 // The reply to "protover", between its outer quotes.
 inline const std::string kFeatureLine =
     "feature myname=\"Corvane 1.1\" setboard=1 ping=1 playother=1 colors=1 draw=1 ics=0 "
@@ -31,9 +38,5 @@ void protocolPing(Game& game, const CommandLine& line);
 void protocolUnsupported(Game& game, const CommandLine& line);
 // Words the program accepts and answers with nothing.
 void protocolIgnore(Game& game, const CommandLine& line);
-
-// Puts the clock bookkeeping of "time" and "level" back to its start values
-// (it lives for the whole run otherwise; tests need a fresh one).
-void resetClockBookkeeping();
 
 }  // namespace corvane

@@ -5,15 +5,9 @@
 
 namespace corvane {
 
-namespace {
+using namespace bookfile;
 
-constexpr int CountBytes = 4;
-constexpr int ImageBytes = 128;
-constexpr int EntryBytes = ImageBytes + 3 + 4;  // image, side, castling, en passant, move
-constexpr int SideOffset = ImageBytes;
-constexpr int CastlingOffset = ImageBytes + 1;
-constexpr int EnPassantOffset = ImageBytes + 2;
-constexpr int MoveOffset = ImageBytes + 3;
+namespace {
 
 std::uint32_t littleEndian32(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |

@@ -11,6 +11,17 @@
 
 namespace corvane {
 
+// The file: a little-endian 32-bit entry count, then the entries, no padding.
+namespace bookfile {
+constexpr int CountBytes = 4;
+constexpr int ImageBytes = 128;
+constexpr int EntryBytes = ImageBytes + 3 + 4;  // image, side, castling, en passant, move
+constexpr int SideOffset = ImageBytes;
+constexpr int CastlingOffset = ImageBytes + 1;
+constexpr int EnPassantOffset = ImageBytes + 2;
+constexpr int MoveOffset = ImageBytes + 3;
+}  // namespace bookfile
+
 struct BookEntry {
   std::unique_ptr<BookEntry> next;
   std::int8_t squares[128] = {};  // piece code per 0x88 square; off-board bytes unused

@@ -1,48 +1,36 @@
 #include "game/play.h"
 
-#include <ostream>
-
-#include "console/display.h"
-#include "console/game.h"
 #include "game/computer.h"
 #include "notation/san.h"
 
 namespace corvane {
 
-bool historyIsFull(const Game& game) { return game.history.moves.count >= MaxMoves; }
-
 namespace {
 
-// An interface would keep the move on its own board and wait: it is told that
-// the game has ended instead.
-void endFullGame(Game& game) {
-  game.out << "1/2-1/2 {Game record full}" << std::endl;
-  game.markDraw();
-  game.board.setSideToMove(NoGame);
+void endAsDraw(GameRecord& record) {
+  record.markDraw();
+  record.board.setSideToMove(NoGame);
 }
 
 }  // namespace
 
-void reportHistoryFull(Game& game) {
-  if (game.xboardMode != 0) {
-    endFullGame(game);
-    return;
-  }
-  game.out << "The game record is full (" << MaxMoves << " moves); the move was not played."
-           << std::endl;
+bool historyIsFull(const GameRecord& record) { return record.history.moves.count >= MaxMoves; }
+
+void refuseForFullHistory(GameFlow flow) {
+  if (flow.dialogue.recordFull(true)) endAsDraw(flow.record);
 }
 
-bool performMove(Game& game, Move move, int quiet) {
+bool performMove(GameFlow flow, Move move, int quiet) {
+  GameRecord& game = flow.record;
   Board& board = game.board;
   // Callers pass a legal move of the side to move; a missing move or side would
   // corrupt the record, so it is refused rather than played.
   if (move.isNone() || board.sideToMove == NoGame) return false;
   if (historyIsFull(game)) {
-    reportHistoryFull(game);
+    refuseForFullHistory(flow);
     return false;
   }
-  const bool chatter = game.xboardMode == 0 && quiet == 0;
-  if (chatter) game.out << "Performing Move." << std::endl;
+  if (quiet == 0) flow.dialogue.movePlaying();
 
   MoveList list;
   board.generate(board.sideToMove, list);
@@ -54,7 +42,7 @@ bool performMove(Game& game, Move move, int quiet) {
   game.history.moves.count = entry + 1;
 
   board.toggleSide();
-  if (chatter) showBoard(game);
+  if (quiet == 0) flow.dialogue.positionChanged(board);
 
   const int side = board.sideToMove;
   list.clear();
@@ -63,34 +51,30 @@ bool performMove(Game& game, Move move, int quiet) {
 
   if (list.count > 0) {
     if (inCheck) game.appendCheckMark(entry);
-    if (game.xboardMode != 0 && quiet == 0 && historyIsFull(game)) {
-      endFullGame(game);
-      return true;
-    }
-    // Inside a running chain of computer turns the chain's loop plays the next
-    // turn; starting it here would nest one call per move.
-    if (quiet == 0 && game.playerFor(side).isHuman == 0 && !computerChainRunning(game)) {
-      computerMove(game);
-    }
+    if (quiet == 0 && historyIsFull(game) && flow.dialogue.recordFull(false)) endAsDraw(game);
     return true;
   }
 
   if (!inCheck) {
-    game.out << (game.xboardMode ? "1/2-1/2 {Stalemate}" : "Draw") << std::endl;
+    flow.dialogue.gameEnded(GameEnd::Stalemate);
     game.markDraw();
   } else if (side == Black) {
-    game.out << (game.xboardMode ? "1-0 {White mates}" : "White mates") << std::endl;
-    game.out << "computer mates" << std::endl;
+    flow.dialogue.gameEnded(GameEnd::WhiteMates);
     game.appendMateMark(entry);
     game.markWhiteWon();
   } else {
-    game.out << (game.xboardMode ? "0-1 {Black mates}" : "Black mates") << std::endl;
-    game.out << "computer mates" << std::endl;
+    flow.dialogue.gameEnded(GameEnd::BlackMates);
     game.appendMateMark(entry);
     game.markBlackWon();
   }
   board.setSideToMove(NoGame);
   return true;
+}
+
+void playAndReply(GameFlow flow, Move move) {
+  if (!performMove(flow, move, 0)) return;
+  const int side = flow.record.board.sideToMove;
+  if (side != NoGame && flow.record.playerFor(side).isHuman == 0) computerMove(flow);
 }
 
 }  // namespace corvane

@@ -1,12 +1,12 @@
 // Taking moves back and draw offers.
 #pragma once
 
+#include "game/flow.h"
+
 namespace corvane {
 
-class Game;
-
-void undoMove(Game& game, int quiet);
-void takeBackTwoMoves(Game& game);
-void offerDraw(Game& game);
+void undoMove(GameFlow flow, int quiet);
+void takeBackTwoMoves(GameFlow flow);
+void offerDraw(GameFlow flow);
 
 }  // namespace corvane

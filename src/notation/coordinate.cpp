@@ -20,19 +20,11 @@ int squareOf(char file, char rank) {
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A promotion is named by the piece's letter in lower case.
 int promotionFor(char letter) {
-  switch (letter) {
-    case 'q':
-      return Queen;
-    case 'n':
-      return Knight;
-    case 'r':
-      return Rook;
-    case 'b':
-      return Bishop;
-    default:
-      return NoPiece;
-  }
+  if (!isLower(letter)) return NoPiece;
+  const int type = pieceTypeOfLetter(letter);
+  return type == Pawn || type == King ? NoPiece : type;
 }
 
 }  // namespace
@@ -79,10 +71,8 @@ Move parseCoordinateMove(const char* word, Board& board) {
 }
 
 std::string coordinateText(Move m) {
-  // Indexed by promotion piece type: bishop 2, knight 3, rook 4, queen 5.
-  static constexpr char PromotionLetters[] = "??bnrq??";
   std::string text = squareName(m.from()) + squareName(m.to());
-  if (m.isPromotion()) text += PromotionLetters[m.promotionPiece()];
+  if (m.isPromotion()) text += static_cast<char>(pieceLetter(m.promotionPiece()) - 'A' + 'a');
   return text;
 }
 

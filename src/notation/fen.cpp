@@ -10,25 +10,6 @@ namespace {
 
 constexpr const char* StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-int pieceTypeOfLetter(char c) {
-  switch (c) {
-    case 'p':
-      return Pawn;
-    case 'n':
-      return Knight;
-    case 'b':
-      return Bishop;
-    case 'r':
-      return Rook;
-    case 'q':
-      return Queen;
-    case 'k':
-      return King;
-    default:
-      return NoPiece;
-  }
-}
-
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -101,7 +82,7 @@ FenResult Board::setFromFen(const char* text) {
     const char c = *p;
     if (c == '\0') return FenInvalid;
     const bool upper = c >= 'A' && c <= 'Z';
-    const int type = pieceTypeOfLetter(upper ? static_cast<char>(c - 'A' + 'a') : c);
+    const int type = pieceTypeOfLetter(c);
     if (type != NoPiece) {
       // The square counter goes negative once the stream has run past h1.
       if (square < 0 || nextEntry >= PieceSlots) return FenInvalid;
@@ -218,7 +199,6 @@ FenResult Board::setFromFen(const char* text) {
 }
 
 std::string Board::toFen() const {
-  static constexpr char Letters[] = " PBNRQK";
   std::string out;
   for (int rank = 7; rank >= 0; --rank) {
     int run = 0;
@@ -230,7 +210,7 @@ std::string Board::toFen() const {
       }
       if (run != 0) out += static_cast<char>('0' + run);
       run = 0;
-      char letter = Letters[pieceType(code)];
+      char letter = pieceLetter(pieceType(code));
       if (pieceColour(code) == Black) letter = static_cast<char>(letter - 'A' + 'a');
       out += letter;
     }
@@ -248,8 +228,8 @@ std::string Board::toFen() const {
   // counters can have grown past what the reader keeps.
   out += ' ';
   if (hasWritableEnPassant(epSquare)) {
-    out += static_cast<char>('a' + (epSquare & 15));
-    out += static_cast<char>('1' + (epSquare >> 4));
+    out += static_cast<char>('a' + fileOf(epSquare));
+    out += static_cast<char>('1' + rankOf(epSquare));
   } else {
     out += '-';
   }

@@ -1,18 +1,9 @@
 #include "notation/gamefile.h"
 
-#include <algorithm>
 #include <cctype>
 #include <istream>
 #include <ostream>
-#include <sstream>
 
-#include "board/board.h"
-#include "console/commands.h"
-#include "console/files.h"
-#include "console/game.h"
-#include "game/play.h"
-#include "notation/position.h"
-#include "notation/san.h"
 #include "notation/textline.h"
 
 namespace corvane {
@@ -20,89 +11,21 @@ namespace corvane {
 namespace {
 
 constexpr int LineBreakColumn = 70;
-// Words of the move section are kept up to this many characters and longer ones
-// read whole and cut: the SAN reader looks at a word's first few characters only.
-constexpr std::size_t MaxWordLength = 399;
 
-const char* resultToken(const Game& game) {
-  if (game.isDraw()) return "1/2-1/2";
-  if (game.whiteWon()) return "1-0";
-  if (game.blackWon()) return "0-1";
-  return "*";
-}
-
-// Writes the move section and counts the characters of the current line, so
-// that a line end follows the first text that takes a line to 70 or more.
-class MoveSectionWriter {
- public:
-  explicit MoveSectionWriter(std::ostream& file) : file_(file) {}
-
-  void write(const std::string& text) {
-    file_ << text;
-    column_ += text.size();
-  }
-  void separate() {
-    if (column_ < LineBreakColumn) {
-      write(" ");
-    } else {
-      file_ << '\n';
-      column_ = 0;
-    }
-  }
-
- private:
-  std::ostream& file_;
-  std::size_t column_ = 0;
+struct Tag {
+  const char* name;
+  // The value written; present false leaves the line out of the file.
+  std::string (*value)(const GameFileTags&);
+  bool (*present)(const GameFileTags&);
+  // Applied to a matching line's value; null: the line is not looked at.
+  void (*read)(GameFileTags&, const std::string& value);
+  // The value runs to the line's last double quote (a FEN may hold quotes of
+  // its own, an EPD id), else to the next one.
+  bool toLastQuote;
 };
 
-void writeMoveSection(const Game& game, std::ostream& file) {
-  const int count = std::clamp(game.history.moves.count, 0, MaxMoves);
-  MoveSectionWriter writer(file);
-  int i = 0;
-  int number = 1;
-  if (count >= 1 && game.history.moves[0].isBlackMover()) {
-    writer.write("1. ... " + game.moveTextAt(0) + " ");
-    i = 1;
-    number = 2;
-  }
-  while (i < count) {
-    writer.write(std::to_string(number) + ". " + game.moveTextAt(i++));
-    writer.separate();
-    if (i < count) {
-      writer.write(game.moveTextAt(i++));
-      writer.separate();
-    }
-    ++number;
-  }
-  file << resultToken(game) << '\n';
-}
-
-// The value of a tag line "[Name "value"...", or false when the line is no such
-// tag or its value is empty. The value ends at the next double quote, or with
-// toLastQuote at the line's last one; without a closing quote it runs to the line end.
-bool tagValue(const std::string& line, const std::string& tag, std::string& value,
-              bool toLastQuote = false) {
-  const std::string head = "[" + tag + " \"";
-  if (line.compare(0, head.size(), head) != 0) return false;
-  std::size_t end = toLastQuote ? line.rfind('"') : line.find('"', head.size());
-  if (end < head.size()) end = std::string::npos;
-  value =
-      line.substr(head.size(), end == std::string::npos ? std::string::npos : end - head.size());
-  return !value.empty();
-}
-
-// A line too long to keep matches no tag.
-std::string readLine(std::istream& file) {
-  std::string line;
-  corvane::readLine(file, line);
-  return line;
-}
-
-void readPlayer(std::istream& file, Player& player, const char* nameTag, const char* typeTag) {
-  std::string value;
-  if (tagValue(readLine(file), nameTag, value)) player.setName(value);
-  if (tagValue(readLine(file), typeTag, value)) player.isHuman = value == "program" ? 0 : 1;
-}
+bool always(const GameFileTags&) { return true; }
+std::string typeOf(bool human) { return human ? "human" : "program"; }
 
 // An optional sign and digits, as a number is read; only whether it is 0 matters,
 // so a long run of digits cannot overflow.
@@ -114,135 +37,146 @@ bool isNonZeroNumber(const std::string& text) {
   return nonZero;
 }
 
-// Reads the next white-space-separated word, keeping at most MaxWordLength
-// characters of it; false at the end of the file.
-bool readWord(std::istream& file, std::string& word) {
-  word.clear();
-  // peek() and get() turn a read error into a failed stream, never an exception.
-  constexpr int End = std::char_traits<char>::eof();
-  const auto isSpace = [](int c) { return std::isspace(c) != 0; };
-  int c;
-  while ((c = file.peek()) != End && isSpace(c)) file.get();
-  while ((c = file.peek()) != End && !isSpace(c)) {
-    file.get();
-    if (word.size() < MaxWordLength) word.push_back(static_cast<char>(c));
+// Every tag line of the file, in its order.
+const Tag kTags[] = {
+    {"Event", [](const GameFileTags&) -> std::string { return "CORVANE 1.0 Game"; }, always,
+     nullptr, false},
+    {"Site", [](const GameFileTags&) -> std::string { return "Unknown Computer"; }, always, nullptr,
+     false},
+    {"Date", [](const GameFileTags&) -> std::string { return "????.??.??"; }, always, nullptr,
+     false},
+    {"Round", [](const GameFileTags&) -> std::string { return "1"; }, always, nullptr, false},
+    {"White", [](const GameFileTags& t) { return t.whiteName; }, always,
+     [](GameFileTags& t, const std::string& v) { t.whiteName = v; }, false},
+    {"WhiteType", [](const GameFileTags& t) { return typeOf(t.whiteHuman); }, always,
+     [](GameFileTags& t, const std::string& v) { t.whiteHuman = v != "program"; }, false},
+    {"Black", [](const GameFileTags& t) { return t.blackName; }, always,
+     [](GameFileTags& t, const std::string& v) { t.blackName = v; }, false},
+    {"BlackType", [](const GameFileTags& t) { return typeOf(t.blackHuman); }, always,
+     [](GameFileTags& t, const std::string& v) { t.blackHuman = v != "program"; }, false},
+    {"SetUp", [](const GameFileTags& t) { return std::to_string(t.setUp); }, always,
+     [](GameFileTags& t, const std::string& v) { t.setUp = isNonZeroNumber(v) ? 1 : 0; }, false},
+    {"FEN", [](const GameFileTags& t) { return t.fen; },
+     [](const GameFileTags& t) { return t.setUp != 0; },
+     [](GameFileTags& t, const std::string& v) { t.fen = v; }, true},
+    {"Result", [](const GameFileTags& t) { return t.result; }, always,
+     [](GameFileTags& t, const std::string& v) { t.result = v; }, false},
+};
+
+// The value of a tag line "[Name "value"...", or false when the line is no such
+// tag or its value is empty. Without a closing quote it runs to the line end.
+bool tagValue(const std::string& line, const Tag& tag, std::string& value) {
+  const std::string head = std::string("[") + tag.name + " \"";
+  if (line.compare(0, head.size(), head) != 0) return false;
+  std::size_t end = tag.toLastQuote ? line.rfind('"') : line.find('"', head.size());
+  if (end < head.size()) end = std::string::npos;
+  value =
+      line.substr(head.size(), end == std::string::npos ? std::string::npos : end - head.size());
+  return !value.empty();
+}
+
+// Writes the move section and counts the characters of the current line, so
+// that a line end follows the first text that takes a line to 70 or more.
+class MoveSectionWriter {
+ public:
+  explicit MoveSectionWriter(std::ostream& out) : out_(out) {}
+
+  void write(const std::string& text) {
+    out_ << text;
+    column_ += text.size();
   }
-  return !word.empty();
-}
-
-void abandonLoad(Game& game, const std::string& message) {
-  game.out << message << '\n';
-  ParseCommand(game, "new");
-}
-
-bool sideCanMove(const Board& board) {
-  return board.sideToMove == White || board.sideToMove == Black;
-}
-
-void replayMoves(Game& game, std::istream& file) {
-  std::string word;
-  for (;;) {
-    if (!readWord(file, word)) {
-      abandonLoad(game, "Game loading terminated prematurely. Resetting.");
-      return;
-    }
-    if (word == "*") {
-      game.out << "Game Loaded. " << game.board.blackPlies << " full moves made.\n";
-      return;
-    }
-    if (word[0] >= '0' && word[0] <= '9') continue;
-    if (word == "...") {
-      // Lets a game whose first move was black's replay from a position with
-      // white to move. Only before the first move: later it would hand one side
-      // two moves in a row on a board whose en-passant square is the other's.
-      if (game.board.sideToMove == White && game.history.moves.count == 0) {
-        game.board.toggleSide();
-        game.board.epSquare = 0;
-      }
-      continue;
-    }
-    MoveList legal;
-    if (sideCanMove(game.board)) game.board.legalMoves(game.board.sideToMove, legal);
-    const Move move = sanToMove(word.c_str(), legal);
-    if (move.isNone()) {
-      abandonLoad(game,
-                  "Load Error: Cannot interpret '" + visibleText(word) + "' as a move. Resetting.");
-      return;
-    }
-    // Checked here too, so that the full record gets the load's message alone.
-    if (game.history.moves.count >= MaxMoves || !performMove(game, move, 1)) {
-      abandonLoad(game, "Load Error: The game is longer than the " + std::to_string(MaxMoves) +
-                            " moves a game can hold. Resetting.");
-      return;
+  void separate() {
+    if (column_ < LineBreakColumn) {
+      write(" ");
+    } else {
+      out_ << '\n';
+      column_ = 0;
     }
   }
-}
+
+ private:
+  std::ostream& out_;
+  std::size_t column_ = 0;
+};
 
 }  // namespace
 
-void saveGame(Game& game, int argc, const std::string& fileName) {
-  if (argc != 1) {
-    game.out << "Illegal number of parameters.\n";
-    return;
-  }
-  const std::string name = withDefaultExtension(fileName, ".pgx");
-  if (!mayWrite(game, name)) return;
-  std::ostringstream file;
-  const char* token = resultToken(game);
-  file << "[Event \"CORVANE 1.0 Game\"]\n"
-       << "[Site \"Unknown Computer\"]\n"
-       << "[Date \"????.??.??\"]\n"
-       << "[Round \"1\"]\n"
-       << "[White \"" << game.whitePlayer.name << "\"]\n"
-       << "[WhiteType \"" << (game.whitePlayer.isHuman ? "human" : "program") << "\"]\n"
-       << "[Black \"" << game.blackPlayer.name << "\"]\n"
-       << "[BlackType \"" << (game.blackPlayer.isHuman ? "human" : "program") << "\"]\n"
-       << "[SetUp \"" << game.setUp << "\"]\n";
-  if (game.setUp != 0) file << "[FEN \"" << game.setupFen << "\"]\n";
-  file << "[Result \"" << token << "\"]\n\n";
-  writeMoveSection(game, file);
-  reportSave(game, name, file.str(), "Game saved.");
+const char* resultToken(bool draw, bool whiteWon, bool blackWon) {
+  if (draw) return "1/2-1/2";
+  if (whiteWon) return "1-0";
+  if (blackWon) return "0-1";
+  return "*";
 }
 
-void loadGame(Game& game, int argc, const std::string& fileName) {
-  if (argc != 1) {
-    game.out << "Illegal number of parameters.\n";
-    return;
-  }
-  if (game.board.sideToMove != NoGame) {
-    game.out << "A game is in progress. Please 'resign' first.\n";
-    return;
-  }
-  const std::string name = withDefaultExtension(fileName, ".pgx");
-  InputFile input(name);
-  if (!input.isOpen()) {
-    reportCannotOpen(game, name, "input");
-    return;
-  }
-  std::istream& file = input.stream();
-  newGame(game);
+bool isFinishedResult(const std::string& token) {
+  return token == "1/2-1/2" || token == "1-0" || token == "0-1";
+}
 
-  for (int skipped = 0; skipped < 4; ++skipped) readLine(file);
-  readPlayer(file, game.whitePlayer, "White", "WhiteType");
-  readPlayer(file, game.blackPlayer, "Black", "BlackType");
-
-  std::string value;
-  const bool setUp = tagValue(readLine(file), "SetUp", value) && isNonZeroNumber(value);
-  if (setUp) {
-    // A set-up text may hold quotes of its own (an EPD id), which the writer keeps.
-    if (!tagValue(readLine(file), "FEN", value, true)) value.clear();
-    if (setBoard(game, 1, {value}, false) != 0) {
-      abandonLoad(game, "Load Error: Cannot set start position. Resetting.");
-      return;
+void writeGameFile(std::ostream& out, const GameFileTags& tags,
+                   std::span<const std::string> moveTexts, bool blackMovedFirst) {
+  for (const Tag& tag : kTags) {
+    if (tag.present(tags)) out << '[' << tag.name << " \"" << tag.value(tags) << "\"]\n";
+  }
+  out << '\n';
+  const std::size_t count = moveTexts.size();
+  MoveSectionWriter writer(out);
+  std::size_t i = 0;
+  int number = 1;
+  if (count >= 1 && blackMovedFirst) {
+    writer.write("1. ... " + moveTexts[0] + " ");
+    i = 1;
+    number = 2;
+  }
+  while (i < count) {
+    writer.write(std::to_string(number) + ". " + moveTexts[i++]);
+    writer.separate();
+    if (i < count) {
+      writer.write(moveTexts[i++]);
+      writer.separate();
     }
+    ++number;
   }
-  if (tagValue(readLine(file), "Result", value) &&
-      (value == "1/2-1/2" || value == "1-0" || value == "0-1")) {
-    abandonLoad(game, "You cannot load a finished game. Resetting.");
-    return;
+  out << tags.result << '\n';
+}
+
+GameFileTags readGameFileTags(std::istream& in, GameFileTags tags) {
+  std::string line;
+  std::string value;
+  for (const Tag& tag : kTags) {
+    if (!tag.present(tags)) continue;
+    // A line too long to keep reads as empty and matches no tag.
+    readLine(in, line);
+    if (tag.read != nullptr && tagValue(line, tag, value)) tag.read(tags, value);
   }
-  readLine(file);
-  replayMoves(game, file);
+  readLine(in, line);  // the empty line
+  return tags;
+}
+
+MoveToken readMoveToken(std::istream& in) {
+  MoveToken token;
+  // peek() and get() turn a read error into a failed stream, never an exception.
+  constexpr int EndOfFile = std::char_traits<char>::eof();
+  const auto isSpace = [](int c) { return std::isspace(c) != 0; };
+  int c;
+  while ((c = in.peek()) != EndOfFile && isSpace(c)) in.get();
+  // A longer word is read whole and cut: the SAN reader looks at its first few
+  // characters only.
+  while ((c = in.peek()) != EndOfFile && !isSpace(c)) {
+    in.get();
+    if (token.text.size() < MaxMoveWordLength) token.text.push_back(static_cast<char>(c));
+  }
+  if (token.text.empty()) {
+    token.kind = MoveToken::End;
+  } else if (token.text == "*") {
+    token.kind = MoveToken::Finish;
+  } else if (token.text[0] >= '0' && token.text[0] <= '9') {
+    token.kind = MoveToken::Skip;
+  } else if (token.text == "...") {
+    token.kind = MoveToken::BlackFirst;
+  } else {
+    token.kind = MoveToken::San;
+  }
+  return token;
 }
 
 }  // namespace corvane

@@ -6,39 +6,12 @@ namespace corvane {
 
 namespace {
 
-// Letter of a piece type in SAN; a pawn has none.
-char pieceLetter(int type) {
-  switch (type) {
-    case Bishop:
-      return 'B';
-    case Knight:
-      return 'N';
-    case Rook:
-      return 'R';
-    case Queen:
-      return 'Q';
-    case King:
-      return 'K';
-    default:
-      return '\0';
-  }
-}
+// A SAN piece letter: capitals only, and a pawn has none.
+char sanLetter(int type) { return type == Pawn ? '\0' : pieceLetter(type); }
 
 int pieceForLetter(char letter) {
-  switch (letter) {
-    case 'B':
-      return Bishop;
-    case 'N':
-      return Knight;
-    case 'R':
-      return Rook;
-    case 'Q':
-      return Queen;
-    case 'K':
-      return King;
-    default:
-      return NoPiece;
-  }
+  if (letter < 'A' || letter > 'Z' || letter == pieceLetter(Pawn)) return NoPiece;
+  return pieceTypeOfLetter(letter);
 }
 
 // Character i of text, or '\0' past its end, so short texts never read out of bounds.
@@ -58,7 +31,7 @@ std::string moveToSan(Move move, const MoveList& list) {
     san = "O-O";
   } else if (move.isCastleQueenside()) {
     san = "O-O-O";
-  } else if (char letter = pieceLetter(move.moverType()); letter != '\0') {
+  } else if (char letter = sanLetter(move.moverType()); letter != '\0') {
     san += letter;
   }
 
@@ -78,7 +51,7 @@ std::string moveToSan(Move move, const MoveList& list) {
   if (!move.isCastle()) san += squareName(move.to());
   if (move.isPromotion()) {
     san += '=';
-    san += pieceLetter(move.promotionPiece());
+    san += sanLetter(move.promotionPiece());
   }
   return san;
 }
@@ -133,20 +106,9 @@ Move sanToMove(const char* text, const MoveList& list) {
     target = squareAt(san, targetPos);
 
     if (type == Pawn && at(san, targetPos + 2) == '=') {
-      switch (at(san, targetPos + 3)) {
-        case 'N':
-          promotion = Knight;
-          break;
-        case 'B':
-          promotion = Bishop;
-          break;
-        case 'R':
-          promotion = Rook;
-          break;
-        default:
-          promotion = Queen;
-          break;
-      }
+      // Any letter but a knight's, bishop's or rook's promotes to a queen.
+      const int piece = pieceForLetter(at(san, targetPos + 3));
+      promotion = piece == Knight || piece == Bishop || piece == Rook ? piece : Queen;
     }
   }
 
@@ -160,6 +122,8 @@ Move sanToMove(const char* text, const MoveList& list) {
   }
   return Move();
 }
+
+int pieceOfSanLetter(char letter) { return pieceForLetter(letter); }
 
 std::string squareName(int square) {
   if (square < 0 || square >= 120) return "??";

@@ -13,6 +13,8 @@ namespace corvane {
 std::string moveToSan(Move move, const MoveList& list);
 // The move of list (the legal moves of the side to move) that text names, or 0.
 Move sanToMove(const char* text, const MoveList& list);
+// The piece type of a SAN piece letter (B, N, R, Q, K), or NoPiece.
+int pieceOfSanLetter(char letter);
 // "e4"; "?" for the file of an off-board number, "??" from 120 on.
 std::string squareName(int square);
 // The square named by the first two characters (file in either case), or -1.

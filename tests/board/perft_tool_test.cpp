@@ -23,21 +23,31 @@ ToolRun runTool(const std::string& args) {
   return run;
 }
 
+// The same text whether the last ply is counted in bulk or made and unmade.
 TEST(PerftTool, DivideListsRootMovesThenTotals) {
-  const ToolRun run = runTool("'4k3/1P6/8/8/8/8/8/4K3 w - -' 1 --divide");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("b7b8q: 1\nb7b8n: 1\nb7b8b: 1\nb7b8r: 1\ne1d1: 1\n", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("\nnodes 9\ntime "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(" ms\nnps "), std::string::npos) << run.out;
+  for (const char* mode : {"", " --make-unmake"}) {
+    const ToolRun run = runTool(std::string("'4k3/1P6/8/8/8/8/8/4K3 w - -' 2 --divide") + mode);
+    EXPECT_EQ(run.status, 0) << mode;
+    EXPECT_EQ(run.out.rfind("b7b8q: 3\nb7b8n: 4\nb7b8b: 5\nb7b8r: 3\ne1d1: 5\n", 0), 0u)
+        << mode << "\n"
+        << run.out;
+    EXPECT_NE(run.out.find("\nnodes 40\ntime "), std::string::npos) << mode << "\n" << run.out;
+    EXPECT_NE(run.out.find(" ms\nnps "), std::string::npos) << mode << "\n" << run.out;
+  }
 }
 
 TEST(PerftTool, RefusesBadArguments) {
-  for (const char* args : {"'8/8/8/8/8/8/8/8 w - -' 1", "D", "D x", "D 3 --other"}) {
+  for (const char* args :
+       {"'8/8/8/8/8/8/8/8 w - -' 1", "D", "D x", "D 3 --other", "D 3 --divide --divide",
+        "D 3 --make-unmake --make-unmake", "D 3 --divide --make-unmake x"}) {
     const ToolRun run = runTool(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_FALSE(run.out.empty()) << args;
   }
   EXPECT_EQ(runTool("D 3").out.rfind("nodes 8902\n", 0), 0u);
+  const std::string divided = runTool("D 3 --make-unmake --divide").out;
+  EXPECT_EQ(divided.rfind("a2a4: 420\n", 0), 0u) << divided;
+  EXPECT_NE(divided.find("\nnodes 8902\n"), std::string::npos) << divided;
 }
 
 }  // namespace

@@ -19,11 +19,10 @@ namespace {
 using testing::kLoopStart;
 using testing::Session;
 
-// A game in protocol mode, as after "xboard" and "new", with fresh clock bookkeeping.
+// A game in protocol mode, as after "xboard" and "new"; each game has its own clock bookkeeping.
 struct Protocol : ::testing::Test {
   Session s;
   void SetUp() override {
-    resetClockBookkeeping();
     ASSERT_EQ(ParseCommand(s.game, "xboard"), ParseDone);
     ASSERT_EQ(ParseCommand(s.game, "new"), ParseDone);
     ASSERT_EQ(s.take(), "");
@@ -161,7 +160,7 @@ TEST_F(Protocol, ClockRuleSequences) {
   };
   for (std::size_t i = 0; i < sequences.size(); ++i) {
     SCOPED_TRACE("sequence " + std::to_string(i));
-    resetClockBookkeeping();
+    s.game.clock = ClockBookkeeping();
     s.game.engine->setMaxDepth(DefaultDepth);
     for (const Step& step : sequences[i]) {
       EXPECT_EQ(run(step.line), step.report) << step.line;
@@ -192,7 +191,6 @@ TEST_F(Protocol, ConsoleCommandsKeepQuiet) {
 }
 
 TEST(ProtocolSession, TypicalStart) {
-  resetClockBookkeeping();
   Session s(
       "xboard\nprotover 2\naccepted setboard\naccepted done\nnew\nlevel 40 5 0\npost\n"
       "hard\nforce\ntime 30000\notim 30000\ne2e4\nping 3\nquit\n");

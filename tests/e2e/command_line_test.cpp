@@ -53,8 +53,9 @@ TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
   const Case cases[] = {
       {CORVANE_PROGRAM, "--help", "Usage: corvane [--help | --version]\n"},
       {CORVANE_PROGRAM, "-h", "Usage: corvane [--help | --version]\n"},
-      {CORVANE_PERFT_TOOL, "--help", "usage: corvane-perft \"FEN\" DEPTH [--divide]\n"},
-      {CORVANE_PERFT_TOOL, "-h", "usage: corvane-perft \"FEN\" DEPTH [--divide]\n"},
+      {CORVANE_PERFT_TOOL, "--help",
+       "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
+      {CORVANE_PERFT_TOOL, "-h", "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
       {CORVANE_BENCH_TOOL, "--help", "usage: corvane-bench [DEPTH [FILE]]\n"},
   };
   for (const Case& c : cases) {
@@ -85,7 +86,7 @@ TEST(CommandLine, ToolsRefuseBadArgumentsWithTheUsageLine) {
     const char* args;
     const char* usage;
   };
-  const char* perftUsage = "usage: corvane-perft \"FEN\" DEPTH [--divide]\n";
+  const char* perftUsage = "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n";
   const char* benchUsage = "usage: corvane-bench [DEPTH [FILE]]\n";
   const Case cases[] = {
       {CORVANE_PERFT_TOOL, "", perftUsage},

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "console/game.h"
+#include "console/gamefiles.h"
 #include "fuzz_support.h"
-#include "notation/gamefile.h"
 
 using namespace corvane;
 

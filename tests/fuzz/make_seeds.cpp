@@ -5,6 +5,7 @@
 // Usage: fuzz-make-seeds OUTDIR
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "board/board.h"
 #include "console/commands.h"
 #include "console/game.h"
+#include "engine/polyglot.h"
 #include "fuzz_support.h"
 #include "notation/coordinate.h"
 #include "notation/san.h"
@@ -108,6 +110,39 @@ const char* const kSessions[] = {
     "resign\nloadgame s\nquit\n",
 };
 
+// A Polyglot book: for each line of coordinate moves from the start, one move
+// (castling as the king taking its rook) and its weight.
+struct PolyglotLine {
+  std::vector<std::string> moves;
+  std::string move;
+  int weight;
+};
+std::string polyglotBook(const std::vector<PolyglotLine>& lines) {
+  std::vector<std::pair<std::uint64_t, std::string>> entries;
+  for (const PolyglotLine& line : lines) {
+    Board board;
+    board.setFromFen("D");
+    for (const std::string& text : line.moves) {
+      board.makeMove(parseCoordinateMove(text.c_str(), board));
+      board.toggleSide();
+    }
+    const auto square = [&](int i) { return (line.move[i] - 'a') | (line.move[i + 1] - '1') << 3; };
+    const int move = square(2) | square(0) << 6;
+    std::string bytes;
+    const std::uint64_t key = polyglotKey(board, board.sideToMove);
+    for (int i = 7; i >= 0; --i) bytes += static_cast<char>(key >> (8 * i));
+    bytes += {static_cast<char>(move >> 8), static_cast<char>(move),
+              static_cast<char>(line.weight >> 8), static_cast<char>(line.weight)};
+    bytes += std::string(4, '\0');
+    entries.emplace_back(key, bytes);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string book;
+  for (const auto& e : entries) book += e.second;
+  return book;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +197,7 @@ int main(int argc, char** argv) {
     for (const std::string& file :
          filesFromSession(work / std::to_string(sessionNumber++), script)) {
       if (file.rfind("[Event", 0) == 0) {
+        seed("pgn", file);
         seed("gamefile", std::string(1, '\0') + file);
         seed("gamefile", std::string(1, '\1') + file);
       } else {
@@ -176,6 +212,20 @@ int main(int argc, char** argv) {
       "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n"
       "[Result \"*\"]\n\n1. ... e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *\n";
   seed("gamefile", std::string(1, '\0') + handWritten);
+  seed("pgn", handWritten);
+  seed("pgn",
+       "% escape\n[Event \"x\"]\n[Site \"y\"]\n\n1.e4 {c} e5 (1...c5 2.Nf3 (2.c3)) 2.Nf3 $1 Nc6!? "
+       "; z\n"
+       "3.Bb5 a6 4.Ba4 Nf6 5.0-0 Be7 6.Re1 b5 7.Bb3 d6 8.c3 O-O 1/2-1/2\n\n"
+       "[SetUp \"1\"]\n[FEN \"4k3/P7/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. a8Q+ Kd7 2. Qb7+ *\n");
+  seed("polyglot", polyglotBook({{{}, "e2e4", 10},
+                                 {{}, "d2d4", 5},
+                                 {{"e2e4"}, "e7e5", 3},
+                                 {{"e2e4", "e7e5"}, "g1f3", 2},
+                                 {{"e2e4", "e7e5", "g1f3"}, "b8c6", 1},
+                                 {{"e2e4", "e7e5", "g1f3", "b8c6"}, "f1c4", 1},
+                                 {{"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"}, "g8f6", 1},
+                                 {{"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"}, "e1h1", 1}}));
   fs::remove_all(work);
   return 0;
 }

@@ -7,8 +7,8 @@
 #include "board/board.h"
 #include "console/commands.h"
 #include "console/game.h"
+#include "console/positions.h"
 #include "fuzz_support.h"
-#include "notation/position.h"
 
 using namespace corvane;
 

@@ -31,7 +31,7 @@ if(CORVANE_FUZZ)
   set_tests_properties(fuzz-seeds PROPERTIES LABELS fuzz FIXTURES_SETUP fuzz_seeds
     ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")
 
-  foreach(target program fen san coordinate gamefile posfile book)
+  foreach(target program fen san coordinate gamefile posfile book pgn polyglot)
     add_executable(fuzz-${target} ${fuzz_dir}/${target}_fuzz.cpp)
     target_include_directories(fuzz-${target} PRIVATE ${fuzz_dir})
     target_compile_options(fuzz-${target} PRIVATE -fsanitize=fuzzer)

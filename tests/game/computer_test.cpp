@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/form.h"
 #include "console/game.h"
 #include "engine/engine.h"
 #include "game/play.h"
@@ -83,7 +84,7 @@ TEST(ComputerTurn, AnswersAHumanMoveAtOnce) {
     const Move e4 = testing::legalMove(s.game.board, "e2e4");
     Board afterE4 = s.game.board;
     afterE4.makeMove(e4);
-    ASSERT_TRUE(performMove(s.game, e4, 0));
+    playAndReply(s.game, e4);
 
     ASSERT_EQ(s.game.history.moves.count, 2);
     const Move reply = s.game.history.moves[1];

@@ -113,7 +113,7 @@ TEST(Undo, AfterTheComputersReplyStartsNoComputerTurn) {
   s.game.blackPlayer.isHuman = 0;
   s.game.engine->setMaxDepth(2);
   s.game.engine->setUseBook(0);
-  ASSERT_TRUE(performMove(s.game, testing::legalMove(s.game.board, "e2e4"), 0));
+  playAndReply(s.game, testing::legalMove(s.game.board, "e2e4"));
   ASSERT_EQ(s.game.history.moves.count, 2);
   s.take();
 

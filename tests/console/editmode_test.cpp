@@ -1,4 +1,4 @@
-#include "board/editmode.h"
+#include "console/editmode.h"
 
 #include <gtest/gtest.h>
 

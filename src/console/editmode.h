@@ -1,3 +1,4 @@
+// Edit mode: setting up a position piece by piece.
 #pragma once
 
 namespace corvane {

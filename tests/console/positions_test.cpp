@@ -1,4 +1,4 @@
-#include "notation/position.h"
+#include "console/positions.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,13 +1,15 @@
-#include "notation/position.h"
+#include "console/positions.h"
 
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "board/board.h"
 #include "console/commands.h"
 #include "console/files.h"
 #include "console/game.h"
+#include "notation/positionfile.h"
 #include "notation/textline.h"
 
 namespace corvane {
@@ -16,19 +18,22 @@ namespace {
 
 constexpr std::size_t MaxAnswerLength = 9;
 
+// Every FEN reader result that is a failure, with its message.
+constexpr struct {
+  FenResult result;
+  const char* message;
+} kFenFailures[] = {
+    {FenInvalid, "Set FAILED: Invalid FEN string! Resetting."},
+    {FenBadSide, "Set FAILED: Invalid player to move. Resetting."},
+    {FenBadKings, "Set FAILED: Illegal number of kings. Resetting."},
+    {FenBadChar, "Set FAILED: Illegal char in FEN string. Resetting."},
+};
+
 const char* fenFailureMessage(int result) {
-  switch (result) {
-    case FenInvalid:
-      return "Set FAILED: Invalid FEN string! Resetting.";
-    case FenBadSide:
-      return "Set FAILED: Invalid player to move. Resetting.";
-    case FenBadKings:
-      return "Set FAILED: Illegal number of kings. Resetting.";
-    case FenBadChar:
-      return "Set FAILED: Illegal char in FEN string. Resetting.";
-    default:
-      return "Unknown error setting board. Resetting.";
+  for (const auto& failure : kFenFailures) {
+    if (failure.result == result) return failure.message;
   }
+  return "Unknown error setting board. Resetting.";
 }
 
 }  // namespace
@@ -63,7 +68,7 @@ int setBoard(Game& game, int argc, const std::vector<std::string>& args, bool re
     return 0;
   }
   out << fenFailureMessage(result) << '\n';
-  if (resetOnFailure) ParseCommand(game, "new");
+  if (resetOnFailure) startNewGame(game);
   return 1;
 }
 
@@ -81,7 +86,7 @@ void loadPosition(Game& game, int argc, const std::string& fileName) {
       return;
     }
     // A line too long to keep reads as empty, which setBoard refuses.
-    readLine(file.stream(), line);
+    line = readPositionFile(file.stream());
   }
   setBoard(game, 1, {line}, true);
 }
@@ -93,7 +98,9 @@ void savePosition(Game& game, int argc, const std::string& fileName) {
   }
   const std::string name = withDefaultExtension(fileName, ".fen");
   if (!mayWrite(game, name)) return;
-  reportSave(game, name, game.board.toFen() + '\n', "Position saved.");
+  std::ostringstream text;
+  writePositionFile(text, game.board);
+  reportSave(game, name, text.str(), "Position saved.");
 }
 
 bool mayWrite(Game& game, const std::string& name) {

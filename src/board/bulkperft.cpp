@@ -1,0 +1,77 @@
+#include "board/bulkperft.h"
+
+#include <bit>
+
+#include "board/bulkperft_tables.h"
+
+#define CORVANE_BULK_ISA portable
+#include "board/bulkperft_core.h"
+#undef CORVANE_BULK_ISA
+
+namespace corvane {
+
+bulkperft::CountFunction* bulkperft::portableVersion() { return &portable::countLeaves; }
+
+namespace {
+
+using bulkperft::NoEp;
+using bulkperft::Position;
+
+// The Board's castling rights with the squares each needs: king, then rook.
+struct RightSquares {
+  int right;
+  int king;
+  int rook;
+};
+constexpr RightSquares CastlingSquares[] = {
+    {WhiteKingside, sq::e1, sq::h1},
+    {WhiteQueenside, sq::e1, sq::a1},
+    {BlackKingside, sq::e8, sq::h8},
+    {BlackQueenside, sq::e8, sq::a8},
+};
+
+}  // namespace
+
+std::optional<Position> bulkperft::positionOf(const Board& board, int side) {
+  if (side != White && side != Black) return std::nullopt;
+  Position p{};
+  for (int c = 0; c < 2; ++c) {
+    p.colour[c] = board.typeSquares[c][Board::AllTypes];
+    for (int type = Pawn; type <= King; ++type) p.type[type] |= board.typeSquares[c][type];
+    if (std::popcount(board.typeSquares[c][King]) != 1) return std::nullopt;
+  }
+  constexpr std::uint64_t BackRanks = 0xFF000000000000FFull;
+  if (p.type[Pawn] & BackRanks) return std::nullopt;
+  if (board.inCheck(opponentOf(side))) return std::nullopt;
+  p.castling = static_cast<std::uint8_t>(board.castlingRights & AllCastlingRights);
+  for (const RightSquares& r : CastlingSquares) {
+    if (!(p.castling & r.right)) continue;
+    const int colour = r.right & (WhiteKingside | WhiteQueenside) ? White : Black;
+    if (board.codeAt(r.king) != (colour | King) || board.codeAt(r.rook) != (colour | Rook))
+      return std::nullopt;
+  }
+  // The Board captures en passant only onto an empty target with the enemy pawn
+  // that passed over it standing behind.
+  p.ep = NoEp;
+  const int ep = board.epSquare;
+  const int behind = side == White ? ep - 16 : ep + 16;
+  if (ep > 0 && ep < 128 && onBoard(ep) && rankOf(ep) == (side == White ? 5 : 2) &&
+      board.isEmpty(ep) && board.codeAt(behind) == (opponentOf(side) | Pawn)) {
+    p.ep = static_cast<std::uint8_t>(fileOf(ep) + 8 * rankOf(ep));
+  }
+  return p;
+}
+
+std::optional<std::uint64_t> bulkPerft(const Board& board, int side, int depth) {
+  const std::optional<Position> p = bulkperft::positionOf(board, side);
+  if (!p) return std::nullopt;
+  if (depth <= 0) return 1;
+  const bulkperft::Tables& t = bulkperft::tables();
+  static bulkperft::CountFunction* const count = [] {
+    bulkperft::CountFunction* fast = bulkperft::populationCountVersion();
+    return fast != nullptr ? fast : bulkperft::portableVersion();
+  }();
+  return count(t, *p, side == Black, depth);
+}
+
+}  // namespace corvane

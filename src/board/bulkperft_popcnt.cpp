@@ -1,0 +1,27 @@
+// The bulk generator once more with the population-count instruction, chosen at
+// run time: a build must not assume the processor it runs on. Every header is
+// read before the target switch so that shared inline code stays portable.
+#include <bit>
+#include <cstdint>
+
+#include "board/bulkperft_tables.h"
+#include "board/types.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC target("popcnt")
+#define CORVANE_BULK_ISA popcnt
+#include "board/bulkperft_core.h"
+
+namespace corvane::bulkperft {
+CountFunction* populationCountVersion() {
+  return __builtin_cpu_supports("popcnt") ? &popcnt::countLeaves : nullptr;
+}
+}  // namespace corvane::bulkperft
+
+#else
+
+namespace corvane::bulkperft {
+CountFunction* populationCountVersion() { return nullptr; }
+}  // namespace corvane::bulkperft
+
+#endif

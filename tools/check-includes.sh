@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Fails when a source file under src/ includes a header of a folder that it may
+# not depend on. Includes point down only:
+#   console -> game -> notation / engine -> board
+# (notation and engine are side by side and include neither the other).
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+# The folders each folder may include besides itself.
+allowed() {
+  case "$1" in
+    board) echo "" ;;
+    engine | notation) echo "board" ;;
+    game) echo "board engine notation" ;;
+    console) echo "board engine notation game" ;;
+    *) echo "board engine notation game console" ;;  # the entry point
+  esac
+}
+
+status=0
+while IFS= read -r -d '' file; do
+  dir="${file%%/*}"
+  [[ "$file" == */* ]] || dir=main
+  ok=" $dir $(allowed "$dir") "
+  while IFS= read -r target; do
+    if [[ "$ok" != *" $target "* ]]; then
+      echo "upward include: $file includes $target/" >&2
+      status=1
+    fi
+  done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)/.*|\1|p' "$file")
+done < <(find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | tr '\n' '\0')
+exit "$status"
