@@ -12,6 +12,7 @@
 #include "console/help.h"
 #include "console/positions.h"
 #include "console/setup.h"
+#include "console/uci.h"
 #include "console/xboard.h"
 #include "engine/engine.h"
 #include "game/computer.h"
@@ -30,6 +31,7 @@ enum class Needs {
   Game,        // hasGame: a side to move or a recorded result
   SideToMove,  // a game still being played
   Protocol,    // protocol mode; outside it the word is no command
+  Console,     // outside protocol mode; inside it the word is no command
 };
 
 using Handler = void (*)(Game&, const CommandLine&);
@@ -169,6 +171,8 @@ constexpr Command kCommands[] = {
     {"about", Needs::Nothing, aboutCommand, ParseDone},
     {"bk", Needs::Nothing, aboutCommand, ParseDone},
     {"xboard", Needs::Nothing, enterProtocolMode, ParseDone},
+    // The other protocol takes over the whole run; the program ends with it.
+    {"uci", Needs::Console, enterUciMode, ParseQuit},
     // The protocol's words.
     {"protover", Needs::Protocol, protocolProtover, ParseDone},
     {"accepted", Needs::Protocol, protocolIgnore, ParseDone},
@@ -249,6 +253,9 @@ ParseResult ParseCommand(Game& game, const std::string& line) {
       break;
     case Needs::Protocol:
       if (!game.form().takesProtocolCommands()) return ParseNoCommand;
+      break;
+    case Needs::Console:
+      if (game.form().takesProtocolCommands()) return ParseNoCommand;
       break;
   }
   command->run(game, split);

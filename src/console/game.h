@@ -39,13 +39,20 @@ class Game : public GameRecord {
   // to keep is answered at the console; the caller asks again or reads on.
   LineRead readLine(std::string& line);
 
-  Form& form() { return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_; }
+  Form& form() {
+    if (takenOver_ != nullptr) return *takenOver_;
+    return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_;
+  }
+  // A form that speaks for the rest of the run (the UCI mode's); it must live
+  // as long as the game is used.
+  void takeOver(Form& form) { takenOver_ = &form; }
   // Every game-flow operation takes the game as its record, engine and dialogue.
   operator GameFlow() { return {*this, *engine, form()}; }
 
  private:
   ConsoleForm console_{*this};
   ProtocolForm protocol_{*this};
+  Form* takenOver_ = nullptr;
 };
 
 }  // namespace corvane

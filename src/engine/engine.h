@@ -3,7 +3,9 @@
 // returns moves and figures for the console and protocol code to format.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "board/board.h"
 #include "board/types.h"
@@ -19,6 +21,10 @@ constexpr int HistorySize = 65536;  // indexed by a move's fromTo key
 constexpr int RootWindow = 300000;   // the root searches (-RootWindow, RootWindow)
 constexpr int MatedScore = -299900;  // no legal move and in check, at any depth
 constexpr int StalemateScore = 0;    // no legal move and not in check
+
+constexpr std::int64_t NoNodeLimit = std::numeric_limits<std::int64_t>::max();
+// How often (in nodes) a limited search looks at its stop flag and node budget.
+constexpr std::int64_t LimitPollInterval = 4096;
 
 class Engine {
  public:
@@ -38,6 +44,17 @@ class Engine {
   // Clears the history counters, nodeCount and bestMove (a new game).
   void reset();
   int acceptsDraw(int /*offeringSide*/) const { return 1; }
+  // The legal move the book gives for side in the position, or 0 (a probe only).
+  Move bookMove(int side) const;
+
+  // Limits for the searches that follow: a flag another thread may raise and a
+  // budget of nodes, both looked at every LimitPollInterval nodes. A search cut
+  // short by either reports stopped(); its move and score then mean nothing.
+  void setLimits(const std::atomic<bool>* stopFlag, std::int64_t nodeLimit) {
+    stopFlag_ = stopFlag;
+    nodeLimit_ = nodeLimit;
+  }
+  bool stopped() const { return stopped_; }
 
   int maxDepth() const { return maxDepth_; }
   // Kept within MinDepth..MaxDepth: each depth has its own preallocated move list.
@@ -66,6 +83,10 @@ class Engine {
   void addHistory(Move m, int depth);
   // The legal move of the position that matches the book's word, or 0.
   Move legalBookMove(Move bookMove, int side) const;
+  // True once the stop flag is up or the node budget spent; sets stopped_.
+  bool limitReached();
+  // A fresh start for the limits: nothing stopped, the first look due.
+  void armLimits();
 
   std::int64_t nodeCount_ = 0;
   std::int32_t historyTable_[HistorySize];  // signed counters, saturating at the int32 maximum
@@ -80,6 +101,10 @@ class Engine {
   // Moves of the node being searched at each remaining depth (index 0 unused);
   // a node regenerates its list on entry, so nothing is saved across recursion.
   MoveList moveLists_[MaxDepth + 1];
+  const std::atomic<bool>* stopFlag_ = nullptr;
+  std::int64_t nodeLimit_ = NoNodeLimit;
+  std::int64_t nextPoll_ = NoNodeLimit;  // the node count at which the limits are looked at
+  bool stopped_ = false;
 };
 
 }  // namespace corvane

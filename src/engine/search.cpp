@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -156,17 +158,40 @@ void Engine::addHistory(Move m, int depth) {
                 : counter + increment;
 }
 
-Move Engine::legalBookMove(Move bookMove, int side) const {
+Move Engine::legalBookMove(Move word, int side) const {
   // Legality is tried on a copy: the game board's piece-table order must stay
   // exactly as the probe found it.
   Board copy = *board_;
   MoveList legal;
   copy.legalMoves(side, legal);
   for (const Move m : legal)
-    if (m.from() == bookMove.from() && m.to() == bookMove.to() &&
-        m.promotionPiece() == bookMove.promotionPiece())
+    if (m.from() == word.from() && m.to() == word.to() &&
+        m.promotionPiece() == word.promotionPiece())
       return m;
   return Move();
+}
+
+Move Engine::bookMove(int side) const {
+  const Move found = book_.lookup(*board_, side);
+  return found ? legalBookMove(found, side) : Move();
+}
+
+// Out of line and cold: the search only pays for the comparison that leads here.
+[[gnu::cold, gnu::noinline]] bool Engine::limitReached() {
+  if (!stopped_ && nodeCount_ < nodeLimit_ &&
+      (stopFlag_ == nullptr || !stopFlag_->load(std::memory_order_relaxed))) {
+    nextPoll_ = std::min(nodeCount_ + LimitPollInterval, nodeLimit_);
+    return false;
+  }
+  stopped_ = true;
+  nextPoll_ = 0;  // every node from here on returns at once
+  return true;
+}
+
+void Engine::armLimits() {
+  stopped_ = false;
+  const bool limited = stopFlag_ != nullptr || nodeLimit_ != NoNodeLimit;
+  nextPoll_ = limited ? std::min(LimitPollInterval, nodeLimit_) : NoNodeLimit;
 }
 
 Move Engine::chooseMove(int side) {
@@ -175,12 +200,12 @@ Move Engine::chooseMove(int side) {
   nodeCount_ = 0;
   bestMove_ = Move();
   rootScore_ = 0;
+  armLimits();
   if (side != White && side != Black) return Move();
   evaluator_.prepare(*board_);
   if (useBook_ == 1) {
     const auto start = Clock::now();
-    const Move found = book_.lookup(*board_, side);
-    const Move legal = found ? legalBookMove(found, side) : Move();
+    const Move legal = bookMove(side);
     const auto end = Clock::now();
     if (legal) {
       bestMove_ = legal;
@@ -198,10 +223,13 @@ Move Engine::chooseMove(int side) {
 int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
   // Beyond maxDepth the history increment 2^(maxDepth - depth) would not exist.
   const int remaining = depth < 0 ? 0 : depth > maxDepth_ ? maxDepth_ : depth;
+  armLimits();
   return search(side, remaining, alpha, beta, evaluator_.base(*board_));
 }
 
 int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
+  if (nodeCount_ >= nextPoll_ && limitReached()) [[unlikely]]
+    return 0;
   if (depth == 1) return searchFrontier(side, alpha, beta, base);
   ++nodeCount_;
   if (depth == 0) return side == Black ? -base.total() : base.total();

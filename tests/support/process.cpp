@@ -89,9 +89,9 @@ bool Child::readSome(int timeoutMs) {
   return true;
 }
 
-bool Child::readUntil(const std::string& wanted, int timeoutMs) {
+bool Child::readUntil(const std::string& wanted, int timeoutMs, std::size_t from) {
   const long long deadline = nowMs() + timeoutMs;
-  while (output_.find(wanted) == std::string::npos) {
+  while (output_.find(wanted, from) == std::string::npos) {
     const long long left = deadline - nowMs();
     if (left <= 0 || !readSome(static_cast<int>(left))) return false;
   }

@@ -17,9 +17,9 @@ class Child {
 
   void send(const std::string& text);
   void closeInput();
-  // Reads until the output so far contains wanted; false when the time runs out
-  // or the output ends first.
-  bool readUntil(const std::string& wanted, int timeoutMs = 10000);
+  // Reads until the output from position `from` on contains wanted; false when
+  // the time runs out or the output ends first.
+  bool readUntil(const std::string& wanted, int timeoutMs = 10000, std::size_t from = 0);
   // Reads to the end of the output (or the time limit).
   void readToEnd(int timeoutMs = 30000);
   void signal(int sig);

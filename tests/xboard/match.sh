@@ -6,8 +6,10 @@
 # engine process ended badly, or when the match did not finish.
 #
 # Usage: match.sh [--engine PATH] [--games N] [--tc MINUTES] [--inc SECONDS]
-#                 [--out DIR] [--opponent PATH] [--guard SECONDS]
-#        match.sh --summary-only --out DIR --games N   (summarise a finished run again)
+#                 [--out DIR] [--opponent PATH] [--guard SECONDS] [--uci]
+#        match.sh --summary-only --out DIR --games N [--uci]  (summarise a finished run again)
+# --uci plays the engine in its UCI mode behind Debian's polyglot, and checks
+# the UCI lines it sent (polyglot's log) instead of its xboard lines.
 # Needs Debian's xboard, fairymax and xvfb (xvfb-run), and a C compiler for the relay.
 set -euo pipefail
 
@@ -20,6 +22,7 @@ out=""
 opponent="$(command -v fairymax || echo /usr/games/fairymax)"
 guard=""
 summary_only=0
+uci=0
 
 while (($#)); do
   case "$1" in
@@ -31,7 +34,8 @@ while (($#)); do
     --opponent) opponent="$2"; shift 2 ;;
     --guard) guard="$2"; shift 2 ;;
     --summary-only) summary_only=1; shift ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    --uci) uci=1; shift ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "match.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -46,16 +50,18 @@ match_over() {
 }
 
 pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt"
-stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt"
+stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt" uci_log="$out/polyglot.log"
 if ((summary_only)); then
   [[ -d $out ]] || { echo "match.sh: no run in '$out'" >&2; exit 2; }
   elapsed=0 guard=0 finished=0
   if match_over; then finished=1; fi
 else
 xboard="$(command -v xboard || echo /usr/games/xboard)"
-for tool in "$xboard" "$opponent" "$(command -v xvfb-run || true)" "$(command -v cc || true)"; do
+polyglot="$(command -v polyglot || echo /usr/games/polyglot)"
+((uci)) || polyglot="$xboard"
+for tool in "$xboard" "$opponent" "$polyglot" "$(command -v xvfb-run || true)" "$(command -v cc || true)"; do
   if [[ -z $tool || ! -x $tool ]]; then
-    echo "match.sh: missing tool (${tool:-xvfb-run or cc}); install xboard fairymax xvfb" >&2
+    echo "match.sh: missing tool (${tool:-xvfb-run or cc}); install xboard fairymax xvfb polyglot" >&2
     exit 2
   fi
 done
@@ -68,10 +74,24 @@ out="$(realpath "$out")"
 [[ -n $guard ]] || guard=$((games * (tc * 120 + inc * 400 + 60) + 120))
 
 pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt"
-stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt"
-rm -f "$pgn" "$debug" "$status" "$stderr_log" "$console"
+stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt" uci_log="$out/polyglot.log"
+rm -f "$pgn" "$debug" "$status" "$stderr_log" "$console" "$uci_log"
 cc -std=c11 -O2 -o "$out/relay" "$here/relay.c"
 mkdir -p "$out/engine-dir" "$out/opponent-dir" "$out/xboard-home"
+first="$out/relay $status $stderr_log $engine" reuse_first=()
+if ((uci)); then
+  # Polyglot speaks xboard to XBoard and UCI to the relayed engine; a fresh
+  # polyglot (and engine) per game, as in the xboard match.
+  cat >"$out/polyglot.ini" <<INI
+[PolyGlot]
+EngineCommand = $first
+EngineDir = $out/engine-dir
+Log = true
+LogFile = $uci_log
+Book = false
+INI
+  first="$polyglot $out/polyglot.ini" reuse_first=(-xreuse)
+fi
 
 echo "match: $games games, $(basename "$engine") against $(basename "$opponent"), ${tc} min + ${inc} s, in $out"
 start=$(date +%s)
@@ -81,7 +101,7 @@ start=$(date +%s)
 # its own and no saving keep the user's settings out of the match and intact.
 HOME="$out/xboard-home" setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
   -saveSettingsOnExit false \
-  -fcp "$out/relay $status $stderr_log $engine" -fd "$out/engine-dir" \
+  -fcp "$first" -fd "$out/engine-dir" "${reuse_first[@]}" \
   -scp "$opponent" -sd "$out/opponent-dir" -secondComputerString "" -xreuse2 \
   -tc "$tc" -inc "$inc" -autoCallFlag true -testLegality true \
   -saveGameFile "$pgn" -debugMode true -nameOfDebugFile "$debug" \
@@ -162,11 +182,21 @@ fi
 ((processes >= played)) || fail "only $processes engine exits recorded for $played games"
 if [[ -s $stderr_log ]]; then fail "the engine wrote to standard error:"; head -20 "$stderr_log"; fi
 
-# Every line the engine sent must be one the protocol expects from it (the
-# start-up lines come before the interface's "xboard" and are ignored by it).
-grep -E '^[0-9]+ <first : ' "$debug" 2>/dev/null | sed -E 's/^[0-9]+ <first : //' |
-  grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|Board set OK\.|Orrinvale 1\.1 QT|Loading Openingbook into memory\. \(Please Wait\)| Type .help. for help\. See known bugs with .about.\.|No Game \] |)$' \
-  >"$out/unexpected-lines.txt" || true
+if ((uci)); then
+  # Every UCI line each engine process sent from its "id name" on (the
+  # console's start-up lines come before it and an interface ignores them).
+  awk '/ POLYGLOT \*\*\* START \*\*\*/ { on = 0 }
+       sub(/^[0-9.]+ Engine->Adapter: /, "") { if (/^id name /) on = 1; if (on) print }' \
+    "$uci_log" 2>/dev/null |
+    grep -v -E '^(id (name Corvane 1\.1|author .+)|option name (OwnBook type check default true|Depth type spin default 6 min 1 max 14)|uciok|readyok|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)|info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( nodes [0-9]+ nps [0-9]+ time [0-9]+ pv [a-h][1-8][a-h][1-8][qrbn]?)?|info string .*|EOF)$' \
+    >"$out/unexpected-lines.txt" || true
+else
+  # Every line the engine sent must be one the protocol expects from it (the
+  # start-up lines come before the interface's "xboard" and are ignored by it).
+  grep -E '^[0-9]+ <first : ' "$debug" 2>/dev/null | sed -E 's/^[0-9]+ <first : //' |
+    grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|Board set OK\.|Orrinvale 1\.1 QT|Loading Openingbook into memory\. \(Please Wait\)| Type .help. for help\. See known bugs with .about.\.|No Game \] |)$' \
+    >"$out/unexpected-lines.txt" || true
+fi
 if [[ -s $out/unexpected-lines.txt ]]; then
   fail "the engine sent $(wc -l <"$out/unexpected-lines.txt") unexpected line(s), e.g.:"
   sort "$out/unexpected-lines.txt" | uniq -c | sort -rn | head -10
@@ -178,6 +208,15 @@ printf 'games played:        %d of %d (%d in the PGN file)\n' "$played" "$games"
 printf 'Corvane won/drew/lost: %d / %d / %d   (unfinished %d)\n' "$ours_won" "$drawn" "$ours_lost" "$unfinished"
 printf 'lost by illegal move: %d   lost on time: %d   lost by protocol error: %d\n' "$illegal" "$on_time" "$bad_claim"
 printf 'engine processes:    %d   bad exits (crashes): %d\n' "$processes" "$crashes"
+# The share of its clock the engine used in each game: from the clock XBoard
+# reports before each of its moves, T0 - Tlast + inc * (moves between them),
+# against T0 + inc * (moves between them).
+awk -v inc="$((inc * 100))" '
+  function close_game() { if (n > 1) { share += (t0 - last + inc * (n - 1)) / (t0 + inc * (n - 1)); games++ } n = 0 }
+  /^New game \([0-9]+\): / { close_game() }
+  /^[0-9]+ >first : time [0-9]+/ { t = $NF + 0; if (n == 0) t0 = t; last = t; n++ }
+  END { close_game(); if (games) printf "clock used:          %.0f%% of what the engine had, on average over %d games\n", 100 * share / games, games }
+' "$debug" 2>/dev/null || true
 echo "how games ended:"
 cut -d'|' -f2,3 "$out/games.txt" | sort | uniq -c | sort -rn | sed 's/|/  /'
 echo "files: $pgn, $debug, $status"

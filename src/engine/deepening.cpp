@@ -1,0 +1,111 @@
+#include "engine/deepening.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+// The next depth's time is guessed from the larger of the last two growths
+// (odd and even depths grow differently); growths outside these bounds are
+// taken as the noise of very short searches.
+constexpr std::int64_t MinGrowth = 2;
+constexpr std::int64_t MaxGrowth = 10;
+constexpr std::int64_t DefaultGrowth = 5;
+
+std::int64_t nowMicros() { return clockMicros(SearchClock::now()); }
+
+bool passed(const std::atomic<std::int64_t>* deadline, std::int64_t when) {
+  return deadline != nullptr && when > deadline->load(std::memory_order_relaxed);
+}
+
+// Whole moves to the mate a fixed-depth search of depth d first sees: it sees a
+// mate in k from depth 2k, and being mated in k from depth 2k + 1.
+int mateMovesAt(int depth, int score) {
+  if (score == -MatedScore) return depth / 2;
+  if (score == MatedScore) return -((depth - 1) / 2);
+  return 0;
+}
+
+}  // namespace
+
+std::int64_t clockMicros(SearchClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+DepthResult deepen(Engine& engine, Board& board, const Board& root, const DeepeningPlan& plan,
+                   const std::atomic<bool>& stop,
+                   const std::function<void(const DepthResult&)>& finished) {
+  const int side = root.sideToMove;
+  const int savedDepth = engine.maxDepth();
+  const int savedBook = engine.useBook();
+  engine.setUseBook(0);
+  DepthResult best;
+  board = root;
+  {
+    Board scratch = root;
+    MoveList legal;
+    if (side == White || side == Black) scratch.legalMoves(side, legal);
+    if (legal.count == 0) {
+      best.score = (side == White || side == Black) && scratch.inCheck(side) ? MatedScore : 0;
+      engine.setUseBook(savedBook);
+      return best;
+    }
+  }
+  std::int64_t used = 0;
+  std::int64_t growth = DefaultGrowth;
+  std::int64_t lastGrowth = 0;
+  int mateDepth = 0;  // the first depth of the current run of mate scores
+  const int deepest = std::clamp(plan.maxDepth, MinDepth, MaxDepth);
+  for (int depth = MinDepth; depth <= deepest; ++depth) {
+    board = root;
+    engine.setMaxDepth(depth);
+    // Depth 1 takes well under a millisecond and always leaves a move to play.
+    if (depth == MinDepth)
+      engine.setLimits(nullptr, NoNodeLimit);
+    else
+      engine.setLimits(&stop, plan.nodeLimit == NoNodeLimit ? NoNodeLimit : plan.nodeLimit - used);
+    const std::int64_t started = nowMicros();
+    const Move move = engine.chooseMove(side);
+    const std::int64_t ended = nowMicros();
+    if (engine.stopped() || move.isNone()) break;
+    DepthResult result;
+    result.depth = depth;
+    result.move = move;
+    result.score = engine.rootScore();
+    result.nodes = engine.nodeCount();
+    result.micros = ended - started;
+    const bool mate = result.score == MatedScore || result.score == -MatedScore;
+    if (!mate || best.score != result.score) mateDepth = depth;
+    result.mateIn = mate ? mateMovesAt(mateDepth, result.score) : 0;
+    used += result.nodes;
+    if (best.depth > 0 && best.micros > 0) {
+      const std::int64_t now = std::clamp(result.micros / best.micros, MinGrowth, MaxGrowth);
+      growth = std::max(now, lastGrowth);
+      lastGrowth = now;
+    }
+    best = result;
+    finished(best);
+    if (mate && plan.stopAtMate) break;
+    if (stop.load(std::memory_order_relaxed) || used >= plan.nodeLimit) break;
+    if (passed(plan.softDeadline, ended) || passed(plan.hardDeadline, ended + best.micros * growth))
+      break;
+  }
+  board = root;
+  engine.setLimits(nullptr, NoNodeLimit);
+  engine.setMaxDepth(savedDepth);
+  engine.setUseBook(savedBook);
+  return best;
+}
+
+TimeBudget clockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo) {
+  const std::int64_t usable = std::max<std::int64_t>(timeLeftMs - MoveOverheadMs, 0);
+  const std::int64_t moves = movesToGo > 0 ? movesToGo : AssumedMovesToGo;
+  const std::int64_t increment = std::max<std::int64_t>(incrementMs, 0);
+  TimeBudget budget;
+  budget.hardMs = std::min((usable / moves + increment) * HardShareFactor, usable / 2);
+  budget.softMs = std::min(usable / moves + increment, budget.hardMs);
+  return budget;
+}
+
+}  // namespace corvane

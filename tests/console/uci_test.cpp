@@ -1,0 +1,147 @@
+// The UCI mode in-process: the handshake, options, positions and the answers
+// to malformed lines. The search itself is driven through the real program
+// (tests/e2e/uci_test.cpp).
+#include "console/uci.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "support/session.h"
+
+namespace corvane {
+namespace {
+
+using testing::kLoopStart;
+using testing::Session;
+
+const std::string kHandshake =
+    "id name Corvane 1.1\n"
+    "id author the Corvane developers\n"
+    "option name OwnBook type check default true\n"
+    "option name Depth type spin default 6 min 1 max 14\n"
+    "uciok\n";
+
+// Everything the UCI session writes for the lines after "uci".
+std::string uciSession(const std::string& lines) {
+  Session s("uci\n" + lines);
+  const std::string out = s.run();
+  const std::string head = kLoopStart + "No Game ] \n" + kHandshake;
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  return out.size() >= head.size() ? out.substr(head.size()) : out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST(Uci, HandshakeThenOnlyProtocolLinesUntilQuit) {
+  EXPECT_EQ(uciSession("isready\nuci\n  isready  \n\nquit\nisready\n"),
+            "readyok\n" + kHandshake + "readyok\n");
+  // The end of input ends the mode, and with it the program, as quit does.
+  EXPECT_EQ(uciSession("ucinewgame\n"), "");
+}
+
+TEST(Uci, ProtocolModeKeepsUciAnUnknownWord) {
+  Session s("xboard\nuci\nisready\nquit\n");
+  EXPECT_EQ(s.run(), kLoopStart + "No Game ] ");
+}
+
+TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
+  struct Case {
+    const char* line;
+    const char* answer;  // written for the line, before the "readyok" that follows it
+  };
+  const Case cases[] = {
+      {"hello", "info string unknown command 'hello'\n"},
+      {"joho isready", "info string unknown command 'joho' skipped\nreadyok\n"},
+      {"position", "info string position needs startpos or fen: the position is unchanged\n"},
+      {"position e2e4", "info string position needs startpos or fen: the position is unchanged\n"},
+      {"position startpos e2e4",
+       "info string position: 'e2e4' ignored (moves follow the word moves)\n"},
+      {"position startpos moves e2e5 e7e5",
+       "info string illegal move 'e2e5' in position: it and the moves after it are ignored\n"},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+       "info string invalid FEN 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1' "
+       "(the side to move must be w or b): no position is set\n"},
+      {"setoption", "info string setoption needs: setoption name <option> [value <value>]\n"},
+      {"setoption name Hash value 16", "info string no option named 'Hash'\n"},
+      {"setoption name Depth value 15",
+       "info string Depth takes a number from 1 to 14, not '15'; it stays 6\n"},
+      {"setoption name depth value x",
+       "info string Depth takes a number from 1 to 14, not 'x'; it stays 6\n"},
+      {"setoption name OwnBook value yes", "info string OwnBook takes true or false, not 'yes'\n"},
+      {"setoption name Depth value 4", ""},
+      {"setoption name OWNBOOK value FALSE", ""},
+      {"stop", ""},
+      {"ponderhit", ""},
+      {"debug on", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(uciSession(std::string(c.line) + "\nisready\n"), std::string(c.answer) + "readyok\n");
+  }
+  const std::string longWord(100000, 'x');
+  EXPECT_EQ(uciSession(longWord + "\nisready\n"),
+            "info string unknown command '" + longWord + "'\nreadyok\n");
+}
+
+TEST(Uci, GoWithoutAPositionOrWithBadWordsSaysSo) {
+  EXPECT_EQ(uciSession("position fen 8/8/8/8/8/8/8/8 w - -\ngo depth 2\n"),
+            "info string invalid FEN '8/8/8/8/8/8/8/8 w - -' (each side needs exactly one "
+            "king): no position is set\n"
+            "info string no position is set: send position first\n"
+            "bestmove 0000\n");
+  EXPECT_EQ(uciSession("position fen 8/8/8/8/8/8/8/8 w - -\nposition\ngo wtime x depth\n"),
+            "info string invalid FEN '8/8/8/8/8/8/8/8 w - -' (each side needs exactly one "
+            "king): no position is set\n"
+            "info string position needs startpos or fen: the position is unchanged\n"
+            "info string go: wtime needs a number; ignored\n"
+            "info string go: unknown word 'x'; ignored\n"
+            "info string go: depth needs a number; ignored\n"
+            "info string no position is set: send position first\n"
+            "bestmove 0000\n");
+}
+
+TEST(Uci, PositionsTakeLongAlgebraicMovesCastlingAndPromotion) {
+  struct Case {
+    const char* command;
+    const char* fen;  // what the board then holds
+    int notes;
+  };
+  const Case cases[] = {
+      {"position startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+      {"position startpos moves e2e4 c7c5 g1f3",
+       "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", 0},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8",
+       "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2", 0},
+      {"position fen 8/1P4k1/8/8/8/8/6p1/4K3 w - - 0 1 moves b7b8n g2g1q",
+       "1N6/6k1/8/8/8/8/8/4K1q1 w - - 0 2", 0},
+      {"position fen rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves d4e3",
+       "rnbqkbnr/ppp1pppp/8/8/8/4p3/PPPP1PPP/RNBQKBNR w KQkq - 0 2", 0},
+      // A promotion needs its letter and no other move may have one; O-O is no UCI word.
+      {"position fen 8/1P4k1/8/8/8/8/8/4K3 w - - 0 1 moves b7b8", "8/1P4k1/8/8/8/8/8/4K3 w - - 0 1",
+       1},
+      {"position startpos moves e2e4q", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       1},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves O-O",
+       "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Board board;
+    const PositionReading reading = readPosition(words(c.command), board);
+    EXPECT_EQ(reading.outcome, PositionOutcome::Set);
+    EXPECT_EQ(static_cast<int>(reading.notes.size()), c.notes);
+    EXPECT_EQ(board.toFen(), c.fen);
+  }
+}
+
+}  // namespace
+}  // namespace corvane

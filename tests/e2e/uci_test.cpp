@@ -1,0 +1,331 @@
+// The UCI mode of the built program, driven through pipes as an interface
+// drives it: every form of "go", "stop" and "isready" while it searches, the
+// book, and quitting in the middle of a search.
+#include "console/uci.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "engine/reference_search.h"
+#include "notation/coordinate.h"
+#include "support/process.h"
+
+namespace corvane {
+namespace {
+
+using testing::Child;
+using testing::TempDir;
+
+long long nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The program in UCI mode, past its handshake.
+class UciProgram {
+ public:
+  explicit UciProgram(const std::string& dir) : child_(CORVANE_PROGRAM, dir) {
+    child_.send("uci\n");
+    EXPECT_TRUE(child_.readUntil("uciok\n"));
+    mark_ = child_.output().size();
+  }
+  void send(const std::string& line) { child_.send(line + "\n"); }
+  // Waits for text after the last answer taken; false on timeout.
+  bool waitFor(const std::string& text, int timeoutMs = 60000) {
+    return child_.readUntil(text, timeoutMs, mark_);
+  }
+  // Waits for a whole line that begins with prefix.
+  bool waitForLine(const std::string& prefix, int timeoutMs = 60000) {
+    if (!waitFor(prefix, timeoutMs)) return false;
+    return child_.readUntil("\n", timeoutMs, child_.output().find(prefix, mark_));
+  }
+  // Sends a line and waits for its bestmove; returns the lines written since the last answer.
+  std::vector<std::string> answer(const std::string& go, int timeoutMs = 60000) {
+    send(go);
+    EXPECT_TRUE(waitForLine("bestmove ", timeoutMs)) << go;
+    return take();
+  }
+  // The whole lines since the last take.
+  std::vector<std::string> take() {
+    const std::size_t end = child_.output().rfind('\n');
+    std::vector<std::string> lines;
+    if (end == std::string::npos || end < mark_) return lines;
+    std::istringstream in(child_.output().substr(mark_, end + 1 - mark_));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    mark_ = end + 1;
+    return lines;
+  }
+  Child& child() { return child_; }
+
+ private:
+  Child child_;
+  std::size_t mark_ = 0;
+};
+
+// The words after key in an info line ("" when absent).
+std::string field(const std::string& line, const std::string& key) {
+  const std::vector<std::string> w = splitWords(line);
+  for (std::size_t i = 0; i + 1 < w.size(); ++i)
+    if (w[i] == key) return key == "score" ? w[i + 1] + " " + w[i + 2] : w[i + 1];
+  return "";
+}
+
+std::vector<std::string> infoLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.rfind("info depth", 0) == 0) out.push_back(l);
+  return out;
+}
+
+std::string bestMoveOf(const std::vector<std::string>& lines) {
+  int count = 0;
+  std::string move;
+  for (const std::string& l : lines)
+    if (l.rfind("bestmove ", 0) == 0) {
+      ++count;
+      move = l.substr(9);
+    }
+  EXPECT_EQ(count, 1) << "exactly one bestmove per go";
+  return move;
+}
+
+// Every line the mode may write in answer to a search.
+void expectProtocolLines(const std::vector<std::string>& lines) {
+  static const std::regex info(
+      "info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( nodes [0-9]+ nps [0-9]+ time [0-9]+ "
+      "pv [a-h][1-8][a-h][1-8][qrbn]?)?");
+  static const std::regex other(
+      "bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)|readyok|info string .*");
+  for (const std::string& l : lines)
+    EXPECT_TRUE(std::regex_match(l, info) || std::regex_match(l, other)) << l;
+}
+
+TEST(UciProgram, GoDepthIsTheFixedDepthSearchOfThatDepth) {
+#ifdef CORVANE_SANITIZED
+  constexpr int Depth = 4;
+#else
+  constexpr int Depth = 5;
+#endif
+  const char* positions[] = {
+      "position startpos",
+      "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1",
+      "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 moves "
+      "a2a4 b4a3 e1c1",
+      "position fen 8/1P4k1/8/8/8/8/5Kp1/8 w - - 0 1",
+  };
+  TempDir dir;
+  UciProgram uci(dir.path);
+  for (const char* position : positions) {
+    SCOPED_TRACE(position);
+    uci.send(position);
+    const std::vector<std::string> lines = uci.answer("go depth " + std::to_string(Depth));
+    expectProtocolLines(lines);
+    const std::vector<std::string> infos = infoLines(lines);
+    ASSERT_EQ(infos.size(), static_cast<std::size_t>(Depth));
+    Board board;
+    ASSERT_EQ(readPosition(splitWords(position), board).outcome, PositionOutcome::Set);
+    for (int depth = 1; depth <= Depth; ++depth) {
+      Board reference = board;
+      testing::ReferenceSearch search(reference);
+      const int score = search.run(reference.sideToMove, depth);
+      const std::string& line = infos[depth - 1];
+      EXPECT_EQ(field(line, "depth"), std::to_string(depth));
+      EXPECT_EQ(field(line, "pv"), coordinateText(search.best)) << line;
+      EXPECT_EQ(field(line, "nodes"), std::to_string(search.nodes)) << line;
+      // Centipawns: the evaluation's pawn is 80.
+      EXPECT_EQ(field(line, "score"), "cp " + std::to_string(score * 100 / 80)) << line;
+    }
+    EXPECT_EQ(bestMoveOf(lines), field(infos.back(), "pv"));
+  }
+}
+
+TEST(UciProgram, EveryFormOfGoAnswersOnceAndInTime) {
+  struct Case {
+    const char* name;
+    const char* setup;  // lines before go
+    const char* go;
+    long long withinMs;    // generous: the machine may be loaded
+    const char* lastInfo;  // a field the last info line must hold ("" for none)
+    const char* bestMove;  // "" for any legal move
+  };
+  const Case cases[] = {
+      {"bare go: the Depth option", "setoption name Depth value 3\nposition startpos", "go", 30000,
+       "depth 3", ""},
+      {"movetime", "position startpos", "go movetime 300", 3000, "", ""},
+      {"clock", "position startpos moves e2e4", "go wtime 3000 btime 2000 winc 100 binc 100", 3000,
+       "", ""},
+      {"clock with moves to go", "position startpos", "go wtime 60000 btime 60000 movestogo 40",
+       8000, "", ""},
+      {"an almost fallen flag", "position startpos", "go wtime 10 btime 10", 1500, "depth 1", ""},
+      {"nodes", "position startpos", "go nodes 5000", 30000, "", ""},
+      {"mate: the first depth that sees it", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
+       "go mate 3", 30000, "score mate 1", "a1a8"},
+      {"a clock finds a mate and answers at once", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
+       "go wtime 600000 btime 600000", 3000, "depth 2", "a1a8"},
+      {"promotion", "position fen 8/1P4k1/8/8/8/8/8/4K3 w - - 0 1", "go depth 3", 30000, "",
+       "b7b8q"},
+      {"checkmated", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000",
+       3000, "score mate 0", "0000"},
+      {"stalemated", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 4", 3000,
+       "score cp 0", "0000"},
+  };
+  TempDir dir;
+  UciProgram uci(dir.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream setup(c.setup);
+    for (std::string line; std::getline(setup, line);) uci.send(line);
+    const long long start = nowMs();
+    const std::vector<std::string> lines = uci.answer(c.go, 60000);
+    const long long took = nowMs() - start;
+    EXPECT_LT(took, c.withinMs);
+    expectProtocolLines(lines);
+    const std::string best = bestMoveOf(lines);
+    if (*c.bestMove != '\0') {
+      EXPECT_EQ(best, c.bestMove);
+    }
+    const std::vector<std::string> infos = infoLines(lines);
+    ASSERT_FALSE(infos.empty());
+    if (*c.lastInfo != '\0') {
+      EXPECT_NE(infos.back().find(c.lastInfo), std::string::npos) << infos.back();
+    }
+    if (best != "0000") {
+      EXPECT_EQ(best, field(infos.back(), "pv"));
+    }
+    if (std::string(c.go) == "go nodes 5000") {
+      std::int64_t total = 0;
+      for (const std::string& l : infos) total += std::stoll(field(l, "nodes"));
+      EXPECT_LE(total, 5000);
+    }
+  }
+}
+
+TEST(UciProgram, StopEndsAnInfiniteSearchAtOnceWithTheDeepestFinishedMove) {
+  TempDir dir;
+  UciProgram uci(dir.path);
+  long long worst = 0;
+  for (const int afterMs : {0, 30, 200, 800, 2500}) {
+    SCOPED_TRACE(afterMs);
+    uci.send("position startpos moves d2d4 d7d5 c2c4");
+    uci.send("go infinite");
+    if (afterMs > 0) {
+      // Nothing is answered before stop, however long it thinks.
+      const long long until = nowMs() + afterMs;
+      while (nowMs() < until) uci.waitFor("bestmove", static_cast<int>(until - nowMs()));
+    }
+    const std::vector<std::string> before = uci.take();
+    for (const std::string& l : before) EXPECT_EQ(l.find("bestmove"), std::string::npos) << l;
+    const long long stopAt = nowMs();
+    uci.send("stop");
+    ASSERT_TRUE(uci.waitForLine("bestmove ", 10000));
+    const long long latency = nowMs() - stopAt;
+    worst = std::max(worst, latency);
+    std::vector<std::string> lines = before;
+    for (const std::string& l : uci.take()) lines.push_back(l);
+    expectProtocolLines(lines);
+    const std::vector<std::string> infos = infoLines(lines);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(bestMoveOf(lines), field(infos.back(), "pv"));
+    // A generous bound for a loaded machine; the figure itself is printed.
+    EXPECT_LT(latency, 1000) << "stop answered after " << latency << " ms";
+  }
+  std::cout << "[ figure   ] slowest bestmove after stop: " << worst << " ms\n";
+  ::testing::Test::RecordProperty("stop_latency_ms", static_cast<int>(worst));
+}
+
+TEST(UciProgram, IsReadyIsAnsweredWhileItSearchesAndQuitEndsTheSearch) {
+  TempDir dir;
+  UciProgram uci(dir.path);
+  uci.send("position startpos");
+  uci.send("go infinite");
+  uci.waitFor("info depth 5", 30000);
+  long long start = nowMs();
+  uci.send("isready");
+  ASSERT_TRUE(uci.waitFor("readyok\n", 10000));
+  EXPECT_LT(nowMs() - start, 1000);
+  // Lines that change what the next search uses are taken in the meantime too.
+  uci.send("setoption name Depth value 2");
+  uci.send("position startpos moves e2e4");
+  uci.send("bogus words");
+  uci.send("isready");
+  ASSERT_TRUE(uci.waitFor("info string unknown command 'bogus'\nreadyok\n", 10000));
+  for (const std::string& l : uci.take()) EXPECT_EQ(l.find("bestmove"), std::string::npos) << l;
+  // A new go first answers the running one.
+  std::vector<std::string> lines = uci.answer("go");
+  ASSERT_TRUE(uci.waitForLine("bestmove", 10000));
+  for (const std::string& l : uci.take()) lines.push_back(l);
+  int bestmoves = 0;
+  for (const std::string& l : lines) bestmoves += l.rfind("bestmove ", 0) == 0;
+  EXPECT_EQ(bestmoves, 2);
+  EXPECT_NE(lines[lines.size() - 2].find("info depth 2 "), std::string::npos)
+      << lines[lines.size() - 2];
+
+  uci.send("go infinite");
+  uci.waitFor("info depth 4", 30000);
+  start = nowMs();
+  uci.send("quit");
+  const int status = uci.child().wait(10000);
+  EXPECT_LT(nowMs() - start, 2000);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(UciProgram, PonderhitTurnsAPonderSearchIntoATimedOne) {
+  TempDir dir;
+  UciProgram uci(dir.path);
+  uci.send("position startpos moves e2e4");
+  uci.send("go ponder wtime 2000 btime 2000");
+  EXPECT_FALSE(uci.waitFor("bestmove", 1500)) << "a ponder search waits for ponderhit";
+  const long long start = nowMs();
+  const std::vector<std::string> lines = uci.answer("ponderhit", 10000);
+  EXPECT_LT(nowMs() - start, 2000);
+  expectProtocolLines(lines);
+}
+
+TEST(UciProgram, OwnBookPlaysTheBookMoveOrSearches) {
+  TempDir dir;
+  {
+    // One entry: the start position, e2e4 (a double pawn step).
+    Board start;
+    start.setFromFen("D");
+    std::ofstream book(dir.path + "/corvane.bk", std::ios::binary);
+    const auto put32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) book.put(static_cast<char>(v >> (8 * i)));
+    };
+    put32(1);
+    for (int sq = 0; sq < 128; ++sq)
+      book.put(static_cast<char>(onBoard(sq) && !start.isEmpty(sq) ? start.codeAt(sq) : 0));
+    book.put(static_cast<char>(start.sideToMove));
+    book.put(static_cast<char>(start.castlingRights));
+    book.put(0);
+    put32(parseCoordinateMove("e2e4", start).word());
+  }
+  UciProgram uci(dir.path);
+  uci.send("position startpos");
+  EXPECT_EQ(uci.answer("go depth 3"),
+            (std::vector<std::string>{"info string book move e2e4", "bestmove e2e4"}));
+  uci.send("setoption name OwnBook value false");
+  EXPECT_EQ(infoLines(uci.answer("go depth 3")).size(), 3u);
+}
+
+}  // namespace
+}  // namespace corvane
