@@ -1,6 +1,7 @@
 #include "engine/book_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -26,8 +27,7 @@ std::uint64_t hashOf(const std::uint64_t* words, int count) {
   return h;
 }
 
-// The cell of a square: the piece type, plus 8 for a black piece; 0 when empty.
-int cellOf(int code) { return (code & 7) | (pieceColour(code) == Black ? BlackCell : 0); }
+// The piece code of a cell (the type, plus 8 for a black piece; 0 for an empty square).
 int codeOfCell(int cell) {
   return cell == 0 ? 0 : (cell & 7) + ((cell & BlackCell) != 0 ? Black : White);
 }
@@ -50,11 +50,14 @@ BookBuilder::BookBuilder() : slots_(InitialSlots) {}
 
 BookBuilder::Slot* BookBuilder::find(const Board& board, int side, Move move, int ply) {
   Key key{};
-  for (int rank = 0; rank < 8; ++rank) {
-    for (int file = 0; file < 8; ++file) {
-      const int index = rank * 8 + file;
-      const auto cell = static_cast<std::uint64_t>(cellOf(board.codeAt(makeSquare(file, rank))));
-      key.cells[index / CellsPerWord] |= cell << (CellBits * (index % CellsPerWord));
+  // The board's square sets number squares file + 8 * rank, as the cells do.
+  for (int colour = 0; colour < 2; ++colour) {
+    for (int type = Pawn; type <= King; ++type) {
+      const auto cell = static_cast<std::uint64_t>(type | (colour == 1 ? BlackCell : 0));
+      for (std::uint64_t set = board.typeSquares[colour][type]; set != 0; set &= set - 1) {
+        const int index = std::countr_zero(set);
+        key.cells[index / CellsPerWord] |= cell << (CellBits * (index % CellsPerWord));
+      }
     }
   }
   key.rest = static_cast<std::uint64_t>(side & 0xFF) |

@@ -228,8 +228,8 @@ std::string Board::toFen() const {
   // counters can have grown past what the reader keeps.
   out += ' ';
   if (hasWritableEnPassant(epSquare)) {
-    out += static_cast<char>('a' + (epSquare & 15));
-    out += static_cast<char>('1' + (epSquare >> 4));
+    out += static_cast<char>('a' + fileOf(epSquare));
+    out += static_cast<char>('1' + rankOf(epSquare));
   } else {
     out += '-';
   }

@@ -106,20 +106,9 @@ Move sanToMove(const char* text, const MoveList& list) {
     target = squareAt(san, targetPos);
 
     if (type == Pawn && at(san, targetPos + 2) == '=') {
-      switch (at(san, targetPos + 3)) {
-        case 'N':
-          promotion = Knight;
-          break;
-        case 'B':
-          promotion = Bishop;
-          break;
-        case 'R':
-          promotion = Rook;
-          break;
-        default:
-          promotion = Queen;
-          break;
-      }
+      // Any letter but a knight's, bishop's or rook's promotes to a queen.
+      const int piece = pieceForLetter(at(san, targetPos + 3));
+      promotion = piece == Knight || piece == Bishop || piece == Rook ? piece : Queen;
     }
   }
 

@@ -145,5 +145,20 @@ TEST_F(BookBuilderFile, WritesExactlyWhatTheProgramLooksUp) {
   EXPECT_EQ(forward.str(), backward.str());
 }
 
+TEST(BookBuilder, KeepsABoundedNumberOfPairs) {
+  // Hostile input can name endless new positions; the table stops growing.
+  BookBuilder builder;
+  const Board board = boardFrom(Start);
+  for (std::uint32_t word = 1; word <= BookBuilder::MaxPairs + 10; ++word)
+    builder.addGameMove(board, White, Move(word), 0, 1);
+  EXPECT_TRUE(builder.full());
+  EXPECT_EQ(builder.pairs(), BookBuilder::MaxPairs);
+  // Pairs already kept are still counted: move 1 now has two games and wins.
+  builder.addGameMove(board, White, Move(1), 0, 1);
+  std::ostringstream out;
+  EXPECT_EQ(builder.write(out, {}), 1u);
+  EXPECT_EQ(static_cast<unsigned char>(out.str()[4 + 131]), 1);
+}
+
 }  // namespace
 }  // namespace corvane
