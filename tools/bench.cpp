@@ -1,13 +1,17 @@
-// corvane-bench [depth]: searches a fixed list of positions with the book off
-// and prints nodes, milliseconds and the chosen move of each, then the total
+// corvane-bench [depth [file]]: searches a fixed list of positions with the book
+// off and prints nodes, milliseconds and the chosen move of each, then the total
 // node count (the search's signature: any change in it is a change in play)
-// and the speed.
+// and the speed. With a file, its positions (one FEN text a line) are searched
+// instead: the training run of a profile-guided build uses other positions
+// than the signature's.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "engine/engine.h"
@@ -45,7 +49,7 @@ const BenchPosition kPositions[] = {
 std::string coordinate(Move m) { return m ? corvane::coordinateText(m) : "none"; }
 
 int usage() {
-  std::fprintf(stderr, "usage: corvane-bench [DEPTH]\n");
+  std::fprintf(stderr, "usage: corvane-bench [DEPTH [FILE]]\n");
   return 2;
 }
 
@@ -55,15 +59,15 @@ int main(int argc, char** argv) {
   int depth = corvane::DefaultDepth;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(
-        "usage: corvane-bench [DEPTH]\n"
+        "usage: corvane-bench [DEPTH [FILE]]\n"
         "Searches a fixed set of positions to DEPTH plies (%d to %d, default %d) with the\n"
         "book off; prints the nodes, time and move of each, the total node count and\n"
-        "the speed.\n",
+        "the speed. With FILE, searches its positions (one FEN text a line) instead.\n",
         corvane::MinDepth, corvane::MaxDepth, corvane::DefaultDepth);
     return 0;
   }
-  if (argc > 2) return usage();
-  if (argc == 2) {
+  if (argc > 3) return usage();
+  if (argc >= 2) {
     char* end = nullptr;
     const long value = std::strtol(argv[1], &end, 10);
     if (end == argv[1] || *end != '\0' || value < corvane::MinDepth || value > corvane::MaxDepth) {
@@ -72,6 +76,19 @@ int main(int argc, char** argv) {
       return usage();
     }
     depth = static_cast<int>(value);
+  }
+  std::vector<std::string> fenLines;
+  std::vector<BenchPosition> positions(std::begin(kPositions), std::end(kPositions));
+  if (argc == 3) {
+    std::ifstream in(argv[2]);
+    if (!in) {
+      std::fprintf(stderr, "corvane-bench: cannot read '%s'\n", argv[2]);
+      return usage();
+    }
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '#') fenLines.push_back(line);
+    positions.clear();
+    for (const std::string& fen : fenLines) positions.push_back({fen.c_str(), fen.c_str()});
   }
 
   // One board for the whole run, like a game; each position is set up on it.
@@ -83,7 +100,7 @@ int main(int argc, char** argv) {
   std::int64_t totalNodes = 0;
   double totalSeconds = 0;
   std::printf("depth %d\n", depth);
-  for (const BenchPosition& p : kPositions) {
+  for (const BenchPosition& p : positions) {
     if (board.setFromFen(p.fen) != corvane::FenOk) {
       std::fprintf(stderr, "corvane-bench: bad position '%s'\n", p.fen);
       return 1;

@@ -56,7 +56,7 @@ TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
       {CORVANE_PERFT_TOOL, "--help",
        "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
       {CORVANE_PERFT_TOOL, "-h", "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
-      {CORVANE_BENCH_TOOL, "--help", "usage: corvane-bench [DEPTH]\n"},
+      {CORVANE_BENCH_TOOL, "--help", "usage: corvane-bench [DEPTH [FILE]]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
@@ -87,7 +87,7 @@ TEST(CommandLine, ToolsRefuseBadArgumentsWithTheUsageLine) {
     const char* usage;
   };
   const char* perftUsage = "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n";
-  const char* benchUsage = "usage: corvane-bench [DEPTH]\n";
+  const char* benchUsage = "usage: corvane-bench [DEPTH [FILE]]\n";
   const Case cases[] = {
       {CORVANE_PERFT_TOOL, "", perftUsage},
       {CORVANE_PERFT_TOOL, "D", perftUsage},
@@ -98,7 +98,8 @@ TEST(CommandLine, ToolsRefuseBadArgumentsWithTheUsageLine) {
       {CORVANE_PERFT_TOOL, "--help D", perftUsage},
       {CORVANE_BENCH_TOOL, "0", benchUsage},
       {CORVANE_BENCH_TOOL, "x", benchUsage},
-      {CORVANE_BENCH_TOOL, "3 4", benchUsage},
+      {CORVANE_BENCH_TOOL, "3 4 5", benchUsage},
+      {CORVANE_BENCH_TOOL, "3 /nonexistent/positions.fen", benchUsage},
       {CORVANE_BENCH_TOOL, "--version", benchUsage},
   };
   for (const Case& c : cases) {
