@@ -92,7 +92,8 @@ inline Limits limitsOf(const Tables& t, const Position& p) {
   return l;
 }
 
-// Whether the enemy attacks s once the own king has left occupied.
+// Whether an enemy piece attacks s, its sliders seeing through the squares not in
+// occupied (the king's moves leave its own square out).
 template <int Us>
 inline bool attacked(const Tables& t, const Position& p, const Limits& l, int s,
                      std::uint64_t occupied) {

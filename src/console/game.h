@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "console/form.h"
 #include "console/xboard.h"
@@ -40,19 +41,18 @@ class Game : public GameRecord {
   LineRead readLine(std::string& line);
 
   Form& form() {
-    if (takenOver_ != nullptr) return *takenOver_;
+    if (takenOver_) return *takenOver_;
     return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_;
   }
-  // A form that speaks for the rest of the run (the UCI mode's); it must live
-  // as long as the game is used.
-  void takeOver(Form& form) { takenOver_ = &form; }
+  // A form that speaks for the rest of the run (the UCI mode's).
+  void takeOver(std::unique_ptr<Form> form) { takenOver_ = std::move(form); }
   // Every game-flow operation takes the game as its record, engine and dialogue.
   operator GameFlow() { return {*this, *engine, form()}; }
 
  private:
   ConsoleForm console_{*this};
   ProtocolForm protocol_{*this};
-  Form* takenOver_ = nullptr;
+  std::unique_ptr<Form> takenOver_;
 };
 
 }  // namespace corvane

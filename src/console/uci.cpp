@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -211,8 +212,7 @@ struct SearchJob {
 
 class UciSession {
  public:
-  explicit UciSession(Game& game) : game_(game), form_(game) {
-    game.takeOver(form_);
+  explicit UciSession(Game& game) : game_(game), form_(takeOver(game)) {
     position_.setFromFen(StartFen);
     worker_ = std::thread([this] { workerLoop(); });
     alarm_ = std::thread([this] { alarmLoop(); });
@@ -246,6 +246,14 @@ class UciSession {
   }
 
  private:
+  // The game keeps the form for the rest of the run.
+  static UciForm& takeOver(Game& game) {
+    auto form = std::make_unique<UciForm>(game);
+    UciForm& kept = *form;
+    game.takeOver(std::move(form));
+    return kept;
+  }
+
   void say(const std::string& line) { form_.line(line); }
   void note(const std::string& text) { say("info string " + text); }
 
@@ -511,7 +519,7 @@ class UciSession {
   }
 
   Game& game_;
-  UciForm form_;
+  UciForm& form_;
   // The main thread's: the position and options the next "go" uses.
   Board position_;
   bool hasPosition_ = true;

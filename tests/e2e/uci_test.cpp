@@ -27,11 +27,12 @@ namespace {
 using testing::Child;
 using testing::TempDir;
 
-long long nowMs() {
+long long nowUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+long long nowMs() { return nowUs() / 1000; }
 
 std::vector<std::string> splitWords(const std::string& line) {
   std::istringstream in(line);
@@ -222,7 +223,7 @@ TEST(UciProgram, EveryFormOfGoAnswersOnceAndInTime) {
 TEST(UciProgram, StopEndsAnInfiniteSearchAtOnceWithTheDeepestFinishedMove) {
   TempDir dir;
   UciProgram uci(dir.path);
-  long long worst = 0;
+  long long worstUs = 0;
   for (const int afterMs : {0, 30, 200, 800, 2500}) {
     SCOPED_TRACE(afterMs);
     uci.send("position startpos moves d2d4 d7d5 c2c4");
@@ -234,11 +235,11 @@ TEST(UciProgram, StopEndsAnInfiniteSearchAtOnceWithTheDeepestFinishedMove) {
     }
     const std::vector<std::string> before = uci.take();
     for (const std::string& l : before) EXPECT_EQ(l.find("bestmove"), std::string::npos) << l;
-    const long long stopAt = nowMs();
+    const long long stopAt = nowUs();
     uci.send("stop");
     ASSERT_TRUE(uci.waitForLine("bestmove ", 10000));
-    const long long latency = nowMs() - stopAt;
-    worst = std::max(worst, latency);
+    const long long latencyUs = nowUs() - stopAt;
+    worstUs = std::max(worstUs, latencyUs);
     std::vector<std::string> lines = before;
     for (const std::string& l : uci.take()) lines.push_back(l);
     expectProtocolLines(lines);
@@ -246,10 +247,10 @@ TEST(UciProgram, StopEndsAnInfiniteSearchAtOnceWithTheDeepestFinishedMove) {
     ASSERT_FALSE(infos.empty());
     EXPECT_EQ(bestMoveOf(lines), field(infos.back(), "pv"));
     // A generous bound for a loaded machine; the figure itself is printed.
-    EXPECT_LT(latency, 1000) << "stop answered after " << latency << " ms";
+    EXPECT_LT(latencyUs, 1000000) << "stop answered after " << latencyUs << " us";
   }
-  std::cout << "[ figure   ] slowest bestmove after stop: " << worst << " ms\n";
-  ::testing::Test::RecordProperty("stop_latency_ms", static_cast<int>(worst));
+  std::cout << "[ figure   ] slowest bestmove after stop: " << worstUs << " us\n";
+  ::testing::Test::RecordProperty("stop_latency_us", static_cast<int>(worstUs));
 }
 
 TEST(UciProgram, IsReadyIsAnsweredWhileItSearchesAndQuitEndsTheSearch) {

@@ -66,7 +66,7 @@ TEST(PgnReader, ReadsMovetextAsRealFilesWriteIt) {
        "{ a file header\n[Event \"not a tag\"] }\n\n[Event \"e\"]\n\n1. e4 *",
        {{1, "e4", R::Unknown, ""}}},
       {"a byte-order mark, and en passant marked the old way",
-       "\xEF\xBB\xBF[Event \"x\"]\n\n1. e4 d5 2. e5 f5 3. exf6 e.p. Nxf6 3. d4 ep *",
+       "\xEF\xBB\xBF%escaped\n[Event \"x\"]\n\n1. e4 d5 2. e5 f5 3. exf6 e.p. Nxf6 3. d4 ep *",
        {{1, "e4 d5 e5 f5 exf6 Nxf6 d4", R::Unknown, ""}}},
       {"nothing but comments and blank lines", "{x}\n;y\n\n", {}},
       {"a game that ends with the file", "1. e4 e5 2. Nf3", {{1, "e4 e5 Nf3", R::Unknown, ""}}},

@@ -7,8 +7,4 @@ target_compile_definitions(corvane_soak PRIVATE CORVANE_PROGRAM="$<TARGET_FILE:c
 add_dependencies(corvane_soak corvane)
 gtest_discover_tests(corvane_soak
   DISCOVERY_TIMEOUT 60
-  # Every search opens an OpenMP team; a team as wide as a busy machine's cores
-  # turns each one into a long wait, so the soak keeps it at two threads.
-  # (A second property, not a list: gtest_discover_tests splits list values.)
-  PROPERTIES LABELS soak TIMEOUT 1800 ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}"
-             ENVIRONMENT_MODIFICATION OMP_NUM_THREADS=set:2)
+  PROPERTIES LABELS soak TIMEOUT 1800 ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}")

@@ -77,7 +77,7 @@ pgn="$out/games.pgn" debug="$out/xboard-debug.log" status="$out/engine-exits.txt
 stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt" uci_log="$out/polyglot.log"
 rm -f "$pgn" "$debug" "$status" "$stderr_log" "$console" "$uci_log"
 cc -std=c11 -O2 -o "$out/relay" "$here/relay.c"
-mkdir -p "$out/engine-dir" "$out/opponent-dir" "$out/xboard-home"
+mkdir -p "$out/engine-dir" "$out/opponent-dir"
 first="$out/relay $status $stderr_log $engine" reuse_first=()
 if ((uci)); then
   # Polyglot speaks xboard to XBoard and UCI to the relayed engine; a fresh
@@ -97,9 +97,10 @@ echo "match: $games games, $(basename "$engine") against $(basename "$opponent")
 start=$(date +%s)
 # XBoard prints the final score but does not always exit afterwards, so the
 # script ends it (its own process group: XBoard, the X server, the engines).
-# Its system settings name ~/.xboardrc to read and to save on exit: a HOME of
-# its own and no saving keep the user's settings out of the match and intact.
-HOME="$out/xboard-home" setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
+# Its system settings file chains to the user's ~/.xboardrc, found through the
+# password entry and read before the command line; saving nothing on exit
+# leaves that file as it was.
+setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
   -saveSettingsOnExit false \
   -fcp "$first" -fd "$out/engine-dir" "${reuse_first[@]}" \
   -scp "$opponent" -sd "$out/opponent-dir" -secondComputerString "" -xreuse2 \
