@@ -180,6 +180,7 @@ bool PgnReader::next(PgnGame& game) {
   if (consumed_ == 0 && peek() == 0xEF) {
     for (const int mark : {0xEF, 0xBB, 0xBF})
       if (peek() == mark) get();
+    atLineStart_ = true;
   }
   if (pendingTag_) {
     pendingTag_ = false;

@@ -40,6 +40,11 @@ class BookTool : public testing::InTempDirectory {
   // Runs the tool in the test's directory, with input on its standard input.
   ToolRun tool(const std::vector<std::string>& args, const std::string& input = "") {
     write(".stdin", input);
+    // Everything the child needs is made before the fork: it may only call
+    // async-signal-safe functions until exec.
+    std::vector<char*> argv{const_cast<char*>(CORVANE_BOOK_TOOL)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
       const int in = open(".stdin", O_RDONLY);
@@ -49,9 +54,6 @@ class BookTool : public testing::InTempDirectory {
       dup2(in, STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
-      std::vector<char*> argv{const_cast<char*>(CORVANE_BOOK_TOOL)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
       execv(CORVANE_BOOK_TOOL, argv.data());
       _exit(127);
     }
