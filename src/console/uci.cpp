@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,13 +89,15 @@ const char* fenProblem(FenResult result) {
   }
 }
 
+constexpr std::int64_t NotGiven = std::numeric_limits<std::int64_t>::min();
+
 // What "go" asked for.
 struct GoRequest {
-  int depth = 0;                    // 0: not given
-  int mate = 0;                     // 0: not given
-  std::int64_t nodes = -1;          // -1: not given
-  std::int64_t moveTime = -1;       // -1: not given
-  std::int64_t time[2] = {-1, -1};  // [0] white, [1] black; -1: not given
+  int depth = 0;                                // 0: not given
+  int mate = 0;                                 // 0: not given
+  std::int64_t nodes = -1;                      // -1: not given
+  std::int64_t moveTime = -1;                   // -1: not given
+  std::int64_t time[2] = {NotGiven, NotGiven};  // [0] white, [1] black; may be negative
   std::int64_t increment[2] = {0, 0};
   int movesToGo = 0;
   bool infinite = false;
@@ -373,7 +376,8 @@ class UciSession {
     job.infinite = request.infinite;
     job.ponder = request.ponder;
     const int us = position_.sideToMove == Black ? 1 : 0;
-    const bool clock = request.time[us] >= 0;
+    // A clock already below zero still asks for a move at once.
+    const bool clock = request.time[us] != NotGiven;
     const bool limited = request.depth > 0 || request.mate > 0 || request.nodes >= 0 ||
                          request.moveTime >= 0 || clock || request.infinite;
     // A bare "go" searches to the Depth option, as "sd" then "go" would.

@@ -177,6 +177,8 @@ TEST(UciProgram, EveryFormOfGoAnswersOnceAndInTime) {
       {"clock with moves to go", "position startpos", "go wtime 60000 btime 60000 movestogo 40",
        8000, "", ""},
       {"an almost fallen flag", "position startpos", "go wtime 10 btime 10", 1500, "depth 1", ""},
+      {"a fallen flag", "position startpos moves e2e4", "go wtime 5000 btime -20", 1500, "depth 1",
+       ""},
       {"nodes", "position startpos", "go nodes 5000", 30000, "", ""},
       {"mate: the first depth that sees it", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
        "go mate 3", 30000, "score mate 1", "a1a8"},

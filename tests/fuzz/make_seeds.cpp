@@ -95,6 +95,13 @@ const char* const kSessions[] = {
     "name Some Body\nresult 1-0 {White mates}\npost\nnopost\nhard\neasy\nrandom\ncomputer\n"
     "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\ngo\n?\ndraw\n"
     "analyze\nbogus\nst 5\nrating 1 2\nics x\notim\ntime\nlevel\nbk\nquit\n",
+    // The UCI mode as an interface drives it, malformed lines included.
+    "uci\nisready\nsetoption name Depth value 2\nsetoption name OwnBook value false\n"
+    "ucinewgame\nposition startpos moves e2e4 e7e5 g1f3\ngo depth 2\n"
+    "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8\ngo nodes 500\n"
+    "go movetime 5\ngo wtime 100 btime 100 winc 10 binc 10 movestogo 5\ngo infinite\nisready\n"
+    "stop\ngo ponder\nponderhit\nposition fen 8/8/8/8/8/8/8/8 w - -\ngo\nfoo isready\n"
+    "position startpos moves e2e5\ngo mate 1 searchmoves e2e4\nsetoption name X\nquit\n",
     // Edit mode, then moves in the edited position.
     "new\np\nA\np\nB\nedit\n#\nKe1\nPa7\nRh1\nc\nke8\nph2\nxa7\nzz\nd\n.\ndisplay\nmoves\nundo\n"
     "edit\nc\n.\nquit\n",

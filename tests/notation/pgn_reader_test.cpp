@@ -62,6 +62,14 @@ TEST(PgnReader, ReadsMovetextAsRealFilesWriteIt) {
        "[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n1. O-O *\n"
        "[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n[SetUp \"0\"]\n1. e4 *\n",
        {{1, "O-O", R::Unknown, "4k3/8/8/8/8/8/8/4K2R w K - 0 1"}, {2, "e4", R::Unknown, ""}}},
+      {"the program's own game files",
+       "[Event \"CORVANE 1.0 Game\"]\n[Site \"Unknown Computer\"]\n[Date \"????.??.??\"]\n"
+       "[Round \"1\"]\n[White \"A\"]\n[WhiteType \"human\"]\n[Black \"B\"]\n"
+       "[BlackType \"program\"]\n[SetUp \"1\"]\n"
+       "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n"
+       "[Result \"*\"]\n\n1. ... e5 2. Nf3 Nb8c6 *\n",
+       {{1, "e5 Nf3 Nb8c6", R::Unknown,
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"}}},
       {"an opening comment before the first game is no game",
        "{ a file header\n[Event \"not a tag\"] }\n\n[Event \"e\"]\n\n1. e4 *",
        {{1, "e4", R::Unknown, ""}}},
