@@ -49,6 +49,7 @@ constexpr int MaxPlies = 500;
 constexpr std::uint64_t MaxMinGames = 1000000000;
 constexpr int ProgressEveryGames = 1024;
 constexpr double ProgressSeconds = 0.25;
+constexpr std::size_t WriteBufferBytes = std::size_t{1} << 20;
 
 struct Config {
   std::vector<std::string> inputs;
@@ -250,6 +251,7 @@ bool readPolyglot(std::istream& in, const std::string& name, const Config& confi
   if (!config.quiet && read.trailingBytes != 0)
     std::cerr << "corvane-book: " << name << ": " << read.trailingBytes
               << " bytes at the end are no whole entry; ignored\n";
+  builder.reserve(builder.pairs() + read.entries.size());
   BookMoves visitor(builder);
   const PolyglotWalk walk = walkPolyglotBook(read.entries, config.plies, visitor);
   totals.bookPositions += walk.positions;
@@ -288,7 +290,10 @@ bool writeAtomically(const std::string& path, const BookBuilder& builder,
   umask(mask);
   bool ok = fchmod(fd, 0666 & ~mask) == 0;
   {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    std::vector<char> buffer(WriteBufferBytes);
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.open(temp, std::ios::binary | std::ios::trunc);
     positions = builder.write(out, options);
     out.flush();
     ok = ok && out.good();

@@ -65,7 +65,7 @@ BookBuilder::Slot* BookBuilder::find(const Board& board, int side, Move move, in
              static_cast<std::uint64_t>(board.epSquare & 0xFF) << 16 |
              static_cast<std::uint64_t>(move.word()) << 32;
 
-  if (2 * (used_ + 1) > slots_.size() && used_ < MaxPairs) grow();
+  if (2 * (used_ + 1) > slots_.size() && used_ < MaxPairs) grow(slots_.size() * 2);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hashOf(&key.cells[0], 5) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -89,8 +89,14 @@ BookBuilder::Slot* BookBuilder::find(const Board& board, int side, Move move, in
   }
 }
 
-void BookBuilder::grow() {
-  std::vector<Slot> old(slots_.size() * 2);
+void BookBuilder::reserve(std::size_t pairs) {
+  std::size_t size = slots_.size();
+  while (size < 2 * std::min(pairs, MaxPairs)) size *= 2;
+  if (size > slots_.size()) grow(size);
+}
+
+void BookBuilder::grow(std::size_t size) {
+  std::vector<Slot> old(size);
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {

@@ -38,6 +38,9 @@ class BookBuilder {
   // takes the move of the highest summed weight, whatever the games say.
   void addBookMove(const Board& board, int side, Move move, int ply, std::uint32_t weight);
 
+  // Makes room for about pairs different pairs at once (at most MaxPairs).
+  void reserve(std::size_t pairs);
+
   // True once a new pair had to be refused because MaxPairs were kept.
   bool full() const { return full_; }
   std::size_t pairs() const { return used_; }
@@ -64,7 +67,7 @@ class BookBuilder {
   };
 
   Slot* find(const Board& board, int side, Move move, int ply);
-  void grow();
+  void grow(std::size_t size);
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;

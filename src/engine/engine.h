@@ -90,6 +90,7 @@ class Engine {
 
   std::int64_t nodeCount_ = 0;
   std::int32_t historyTable_[HistorySize];  // signed counters, saturating at the int32 maximum
+  bool historyWide_ = false;                // some counter has reached 2^22 since the last clear
   int timeUsed_ = 0;
   Move bestMove_;
   OpeningBook book_;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "board/generate.h"
 #include "engine/clearteam.h"
 #include "engine/engine.h"
 #include "engine/evaluate.h"
@@ -44,6 +45,28 @@ int orderingScore(Move m, const std::int32_t* history) {
   const int quiet = m.isPromotion() ? QuietPromotionScore : history[m.fromTo()];
   return m.captured() != 0 ? CaptureScores.score[m.capturedAndMoverType()] : quiet;
 }
+
+// Where a frontier node's moves are generated: each move with its packed key
+// (ordering score above list position), and the highest key so far.
+struct KeyedSink {
+  Move* moves;
+  std::int32_t* keys;
+  int n;
+  std::int32_t top;
+  const std::int32_t* history;
+
+  void put(Move m, int score) {
+    if (n == MaxMoves) return;
+    moves[n] = m;
+    const std::int32_t key = score << PositionBits | n;
+    keys[n] = key;
+    top = key > top ? key : top;
+    ++n;
+  }
+  void quiet(Move m) { put(m, history[m.fromTo()]); }
+  void capture(Move m) { put(m, CaptureScores.score[m.capturedAndMoverType()]); }
+  void quietPromotion(Move m) { put(m, QuietPromotionScore); }
+};
 
 // Brings the best-scored move of positions 0..i to position i; among equal
 // scores the one at the highest position wins.
@@ -142,6 +165,7 @@ void Engine::clearHistory() {
   // A team sized to the work: no thread is started for a clear this small.
 #pragma omp parallel for schedule(static) num_threads(historyClearTeam(sizeof historyTable_))
   for (int i = 0; i < HistorySize; ++i) historyTable_[i] = 0;
+  historyWide_ = false;
 }
 
 void Engine::reset() {
@@ -156,6 +180,7 @@ void Engine::addHistory(Move m, int depth) {
   counter = counter > std::numeric_limits<std::int32_t>::max() - increment
                 ? std::numeric_limits<std::int32_t>::max()
                 : counter + increment;
+  if (counter >= (1 << PackedScoreBits)) historyWide_ = true;
 }
 
 Move Engine::legalBookMove(Move word, int side) const {
@@ -273,30 +298,30 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   ++nodeCount_;
   Board& board = *board_;
   MoveList& list = moveLists_[1];
-  list.count = 0;
-  board.generate(side, list);
-  const int n = list.count;
-  const bool inCheck = board.inCheck(side) != 0;
-  if (n == 0) return inCheck ? MatedScore : StalemateScore;
   Move* moves = list.entries;
   // Ordering keys: the score above the list position, so that one maximum finds
-  // the best score at its highest position. Scores that do not leave room for
-  // the position (history counters from 2^22 on) take the plain two-step scan.
+  // the best score at its highest position; the generator writes them beside the
+  // moves and keeps the first selection's maximum. Once a history counter has
+  // reached 2^22 the scores no longer leave room for the position: the moves
+  // then take the plain two-step scan.
   std::int32_t keys[MaxMoves];
-  std::uint32_t allScores = 0;
-  for (int j = 0; j < n; ++j) {
-    keys[j] = orderingScore(moves[j], historyTable_);
-    allScores |= static_cast<std::uint32_t>(keys[j]);
-  }
-  const bool packed = allScores < (1u << PackedScoreBits);
-  // The first selection's maximum comes with the keys.
   std::int32_t firstTop = 0;
-  if (packed) {
-    for (int j = 0; j < n; ++j) {
-      keys[j] = keys[j] << PositionBits | j;
-      firstTop = keys[j] > firstTop ? keys[j] : firstTop;
-    }
+  const bool packed = !historyWide_;
+  int n = 0;
+  if (packed && (side == White || side == Black)) {
+    KeyedSink out{moves, keys, 0, 0, historyTable_};
+    generateMoves(board, side, out);
+    n = out.n;
+    firstTop = out.top;
+  } else if (!packed) {
+    list.count = 0;
+    board.generate(side, list);
+    n = list.count;
+    for (int j = 0; j < n; ++j) keys[j] = orderingScore(moves[j], historyTable_);
   }
+  list.count = n;
+  const bool inCheck = board.inCheck(side) != 0;
+  if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int king = kingSquareOf(side);
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
