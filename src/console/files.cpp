@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace corvane {
@@ -83,7 +84,10 @@ InputFile::InputFile(const std::string& name) : stream_(nullptr) {
 InputFile::~InputFile() { stream_.rdbuf(nullptr); }
 
 SaveResult saveFile(const std::string& name, const std::string& text) {
-  std::string temporary = name + ".XXXXXX";
+  // In the name's own directory, so that the rename stays on one file system;
+  // a short name of its own, so that a long file name cannot make it too long.
+  const std::filesystem::path directory = std::filesystem::path(name).parent_path();
+  std::string temporary = (directory / ".corvane-save-XXXXXX").string();
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return SaveResult::CannotOpen;
   // An old file keeps its permissions; a new one gets the usual ones.

@@ -1,10 +1,16 @@
-// The two forms the program speaks in: the console, for a person at the
-// keyboard, and the xboard protocol, for a graphical interface. Each words the
-// game flow's dialogue once; the console layer's own wording that differs
-// between them (prompts and other chatter, the setup questions, the protocol's
+// The forms the program speaks in: the console, for a person at the keyboard,
+// and the xboard protocol, for a graphical interface. Each words the game
+// flow's dialogue once; the console layer's own wording that differs between
+// them (prompts and other chatter, the setup questions, the protocol's
 // commands) is asked of the form too, so nothing else tests which is in use.
+//
+// A new form (another protocol, as console/uci.cpp) derives from Form,
+// implements the GameDialogue methods and the four below, and becomes the one
+// in use through Game::takeOver.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "game/dialogue.h"

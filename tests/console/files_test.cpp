@@ -79,6 +79,12 @@ TEST_F(Files, ASaveReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(read("p.fen"), s.game.board.toFen() + "\n");
   EXPECT_EQ(fs::status("p.fen").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+
+  // The new file's own name stays short whatever the length of the saved one.
+  const std::string longName(250, 'n');
+  ParseCommand(s.game, "savepos " + longName);
+  EXPECT_TRUE(s.take().ends_with("Position saved.\n"));
+  EXPECT_EQ(read(longName + ".fen"), s.game.board.toFen() + "\n");
 }
 
 TEST_F(Files, OnlyRegularFilesOpen) {
