@@ -37,6 +37,8 @@ enum FenResult : int {
 };
 
 constexpr int PieceSlots = 32;
+// The most moves one piece can have (a queen in the middle of an empty board).
+constexpr int MostMovesOfAPiece = 27;
 // Entry index that stands for "no entry": an empty square slot or an unset king.
 constexpr int NoEntry = PieceSlots;
 // The undo stacks hold the longest game record plus a full search below it
@@ -108,6 +110,11 @@ class Board {
   int firstFreeEntry() const { return std::countr_zero(~(liveEntries[0] | liveEntries[1])); }
 
   // --- rules (movegen.cpp, makemove.cpp, attack.cpp) -------------------------
+  // True when an empty list holds the most moves that every piece of side
+  // (White or Black) could have: generation then needs no check per move.
+  bool hasRoomForEveryPiece(int side) const {
+    return MostMovesOfAPiece * std::popcount(liveEntries[side == Black ? 1 : 0]) <= MaxMoves;
+  }
   // Appends the pseudo-legal moves of side to list, in the fixed order.
   void generate(int side, MoveList& list) const;
   // 1 when square is attacked by a piece whose colour is not side.

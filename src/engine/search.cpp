@@ -47,7 +47,9 @@ int orderingScore(Move m, const std::int32_t* history) {
 }
 
 // Where a frontier node's moves are generated: each move with its packed key
-// (ordering score above list position), and the highest key so far.
+// (ordering score above list position), and the highest key so far. Unchecked,
+// the caller has made sure that every piece's moves fit.
+template <bool Checked>
 struct KeyedSink {
   Move* moves;
   std::int32_t* keys;
@@ -56,7 +58,7 @@ struct KeyedSink {
   const std::int32_t* history;
 
   void put(Move m, int score) {
-    if (n == MaxMoves) return;
+    if (Checked && n == MaxMoves) return;
     moves[n] = m;
     const std::int32_t key = score << PositionBits | n;
     keys[n] = key;
@@ -317,10 +319,17 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool packed = !historyWide_;
   int n = 0;
   if (packed && (side == White || side == Black)) {
-    KeyedSink out{moves, keys, 0, 0, historyTable_};
-    generateMoves(board, side, out);
-    n = out.n;
-    firstTop = out.top;
+    if (board.hasRoomForEveryPiece(side)) {
+      KeyedSink<false> out{moves, keys, 0, 0, historyTable_};
+      generateMoves(board, side, out);
+      n = out.n;
+      firstTop = out.top;
+    } else {
+      KeyedSink<true> out{moves, keys, 0, 0, historyTable_};
+      generateMoves(board, side, out);
+      n = out.n;
+      firstTop = out.top;
+    }
   } else if (!packed) {
     list.count = 0;
     board.generate(side, list);
