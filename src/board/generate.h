@@ -8,15 +8,18 @@
 // each called in generation order; it owns the capacity check.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "board/board.h"
 
 namespace corvane {
 
 namespace movegen {
 
-constexpr int BishopDirections[] = {15, 17, -17, -15};
-constexpr int RookDirections[] = {-1, 16, 1, -16};
-constexpr int QueenDirections[] = {-1, 15, 16, 17, 1, -15, -16, -17};
+using BishopDirections = std::integer_sequence<int, 15, 17, -17, -15>;
+using RookDirections = std::integer_sequence<int, -1, 16, 1, -16>;
+using QueenDirections = std::integer_sequence<int, -1, 15, 16, 17, 1, -15, -16, -17>;
 constexpr int PromotionOrder[] = {Queen, Knight, Bishop, Rook};
 
 // Ranks as 0x88 bounds.
@@ -40,31 +43,33 @@ void generateMoves(const Board& board, int side, Sink& out) {
   const int black = side == Black;
 
   // Steps of a knight or king: quiet onto empty squares, captures onto enemy ones.
-  const auto steps = [&](int s, Move base, const int* dirs, int count) {
-    for (int i = 0; i < count; ++i) {
-      const int t = s + dirs[i];
-      if (!onBoard(t)) continue;
+  const auto step = [&](int t, Move base) {
+    if (!onBoard(t)) return;
+    const int code = squares[t].code;
+    if (code == 0) {
+      out.quiet(base.withTo(t));
+    } else if ((code & 96) != side) {
+      out.capture(base.withTo(t).withCaptured(code & 7));
+    }
+  };
+  const auto steps = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+    (step(s + D, base), ...);
+  };
+  // One ray, its step known when compiled (each piece's directions are unrolled).
+  const auto ray = [&](int s, Move base, auto step) {
+    constexpr int d = decltype(step)::value;
+    for (int t = s + d; onBoard(t); t += d) {
       const int code = squares[t].code;
       if (code == 0) {
         out.quiet(base.withTo(t));
-      } else if ((code & 96) != side) {
-        out.capture(base.withTo(t).withCaptured(code & 7));
+        continue;
       }
+      if ((code & 96) != side) out.capture(base.withTo(t).withCaptured(code & 7));
+      break;
     }
   };
-  const auto slides = [&](int s, Move base, const int* dirs, int count) {
-    for (int i = 0; i < count; ++i) {
-      const int d = dirs[i];
-      for (int t = s + d; onBoard(t); t += d) {
-        const int code = squares[t].code;
-        if (code == 0) {
-          out.quiet(base.withTo(t));
-          continue;
-        }
-        if ((code & 96) != side) out.capture(base.withTo(t).withCaptured(code & 7));
-        break;
-      }
-    }
+  const auto slides = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+    (ray(s, base, std::integral_constant<int, D>{}), ...);
   };
   // An en-passant capture needs the enemy pawn that passed over the empty target
   // (always so after a double step; a typed en-passant square may not fit).
@@ -128,16 +133,16 @@ void generateMoves(const Board& board, int side, Sink& out) {
         }
         break;
       case Knight:
-        steps(s, base, boardtables::KnightJumps, 8);
+        for (int j : boardtables::KnightJumps) step(s + j, base);
         break;
       case Bishop:
-        slides(s, base, BishopDirections, 4);
+        slides(s, base, BishopDirections{});
         break;
       case Rook:
-        slides(s, base, RookDirections, 4);
+        slides(s, base, RookDirections{});
         break;
       case Queen:
-        slides(s, base, QueenDirections, 8);
+        slides(s, base, QueenDirections{});
         break;
       case King:
         // Castling first; invariant 3 puts the king on its home square and the rook
@@ -165,7 +170,7 @@ void generateMoves(const Board& board, int side, Sink& out) {
             out.quiet(base.withTo(sq::g8).withFlags(MoveCastleKingside));
           }
         }
-        steps(s, base, QueenDirections, 8);
+        steps(s, base, QueenDirections{});  // the king steps in the queen's order
         break;
       default:
         break;
