@@ -82,7 +82,7 @@ class Engine {
   void clearHistory();
   void addHistory(Move m, int depth);
   // The legal move of the position that matches the book's word, or 0.
-  Move legalBookMove(Move bookMove, int side) const;
+  Move legalBookMove(Move word, int side) const;
   // True once the stop flag is up or the node budget spent; sets stopped_.
   bool limitReached();
   // A fresh start for the limits: nothing stopped, the first look due.

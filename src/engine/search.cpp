@@ -47,7 +47,9 @@ int orderingScore(Move m, const std::int32_t* history) {
 }
 
 // Where a frontier node's moves are generated: each move with its packed key
-// (ordering score above list position), and the highest key so far.
+// (ordering score above list position), and the highest key so far. Unchecked,
+// the caller has made sure that every piece's moves fit.
+template <bool Checked>
 struct KeyedSink {
   Move* moves;
   std::int32_t* keys;
@@ -56,7 +58,7 @@ struct KeyedSink {
   const std::int32_t* history;
 
   void put(Move m, int score) {
-    if (n == MaxMoves) return;
+    if (Checked && n == MaxMoves) return;
     moves[n] = m;
     const std::int32_t key = score << PositionBits | n;
     keys[n] = key;
@@ -149,6 +151,14 @@ inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) 
     return type == Queen || type == (diagonal ? Bishop : Rook);
   }
   return false;
+}
+
+// Makes m, tests the mover's king, unmakes m.
+inline bool makesIllegal(Board& board, Move m, int side) {
+  board.makeMove(m);
+  const bool illegal = board.inCheck(side) != 0;
+  board.unmakeMove(m);
+  return illegal;
 }
 
 int elapsedMs(std::chrono::steady_clock::time_point start,
@@ -309,10 +319,17 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool packed = !historyWide_;
   int n = 0;
   if (packed && (side == White || side == Black)) {
-    KeyedSink out{moves, keys, 0, 0, historyTable_};
-    generateMoves(board, side, out);
-    n = out.n;
-    firstTop = out.top;
+    if (board.hasRoomForEveryPiece(side)) {
+      KeyedSink<false> out{moves, keys, 0, 0, historyTable_};
+      generateMoves(board, side, out);
+      n = out.n;
+      firstTop = out.top;
+    } else {
+      KeyedSink<true> out{moves, keys, 0, 0, historyTable_};
+      generateMoves(board, side, out);
+      n = out.n;
+      firstTop = out.top;
+    }
   } else if (!packed) {
     list.count = 0;
     board.generate(side, list);
@@ -323,6 +340,8 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int king = kingSquareOf(side);
+  const bool kingKnown =
+      board.pieces[side == Black ? board.blackKing : board.whiteKing].code == side + King;
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
@@ -351,17 +370,23 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
     const Move m = moves[i];
     // A leaf is scored from the move alone, so a move that is plainly legal is
     // not made; a capture still gets the table re-entry its unmake would cause.
-    if (!inCheck && m.moverType() != King && !m.isEnPassant() && m.captured() != King &&
-        !mayExposeKingBeforeMake(board, m, king)) {
+    // A king's step is tested on its destination the same way, check or not
+    // (when it is the king that the check test looks at).
+    bool illegal;
+    if (m.captured() == King || m.isEnPassant() || m.isCastle()) {
+      illegal = makesIllegal(board, m, side);
+    } else if (m.moverType() == King && kingKnown && m.from() == king) {
+      illegal = board.attackedAfterKingStep(m.from(), m.to(), side) != 0;
+      if (m.captured() != 0) board.reenterCaptured(m.to());
+    } else if (m.moverType() != King && !inCheck && !mayExposeKingBeforeMake(board, m, king)) {
+      illegal = false;
       if (m.captured() != 0) board.reenterCaptured(m.to());
     } else {
-      board.makeMove(m);
-      const bool illegal = board.inCheck(side) != 0;
-      board.unmakeMove(m);
-      if (illegal) {
-        --list.count;
-        continue;
-      }
+      illegal = makesIllegal(board, m, side);
+    }
+    if (illegal) {
+      --list.count;
+      continue;
     }
     ++nodeCount_;  // the leaf
     const int leaf = evaluator_.totalAfter(base, m);

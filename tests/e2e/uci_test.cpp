@@ -54,10 +54,13 @@ class UciProgram {
   bool waitFor(const std::string& text, int timeoutMs = 60000) {
     return child_.readUntil(text, timeoutMs, mark_);
   }
-  // Waits for a whole line that begins with prefix.
-  bool waitForLine(const std::string& prefix, int timeoutMs = 60000) {
-    if (!waitFor(prefix, timeoutMs)) return false;
-    return child_.readUntil("\n", timeoutMs, child_.output().find(prefix, mark_));
+  // Waits for a whole line that begins with prefix (after the text `after`, when given).
+  bool waitForLine(const std::string& prefix, int timeoutMs = 60000,
+                   const std::string& after = "") {
+    if (!waitFor(after, timeoutMs)) return false;
+    const std::size_t from = child_.output().find(after, mark_);
+    if (!child_.readUntil(prefix, timeoutMs, from)) return false;
+    return child_.readUntil("\n", timeoutMs, child_.output().find(prefix, from));
   }
   // Sends a line and waits for its bestmove; returns the lines written since the last answer.
   std::vector<std::string> answer(const std::string& go, int timeoutMs = 60000) {
@@ -272,10 +275,10 @@ TEST(UciProgram, IsReadyIsAnsweredWhileItSearchesAndQuitEndsTheSearch) {
   uci.send("isready");
   ASSERT_TRUE(uci.waitFor("info string unknown command 'bogus'\nreadyok\n", 10000));
   for (const std::string& l : uci.take()) EXPECT_EQ(l.find("bestmove"), std::string::npos) << l;
-  // A new go first answers the running one.
-  std::vector<std::string> lines = uci.answer("go");
-  ASSERT_TRUE(uci.waitForLine("bestmove", 10000));
-  for (const std::string& l : uci.take()) lines.push_back(l);
+  // A new go first answers the running one; its own answer follows its depth 2.
+  uci.send("go");
+  ASSERT_TRUE(uci.waitForLine("bestmove ", 10000, "info depth 2 "));
+  const std::vector<std::string> lines = uci.take();
   int bestmoves = 0;
   for (const std::string& l : lines) bestmoves += l.rfind("bestmove ", 0) == 0;
   EXPECT_EQ(bestmoves, 2);
