@@ -47,22 +47,19 @@ int orderingScore(Move m, const std::int32_t* history) {
 }
 
 // Where a frontier node's moves are generated: each move with its packed key
-// (ordering score above list position), and the highest key so far. Unchecked,
-// the caller has made sure that every piece's moves fit.
+// (ordering score above list position). Unchecked, the caller has made sure
+// that every piece's moves fit.
 template <bool Checked>
 struct KeyedSink {
   Move* moves;
   std::int32_t* keys;
   int n;
-  std::int32_t top;
   const std::int32_t* history;
 
   void put(Move m, int score) {
     if (Checked && n == MaxMoves) return;
     moves[n] = m;
-    const std::int32_t key = score << PositionBits | n;
-    keys[n] = key;
-    top = key > top ? key : top;
+    keys[n] = score << PositionBits | n;
     ++n;
   }
   void quiet(Move m) { put(m, history[m.fromTo()]); }
@@ -151,6 +148,29 @@ inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) 
     return type == Queen || type == (diagonal ? Bishop : Rook);
   }
   return false;
+}
+
+// The pieces of side that stand alone between the square kingSquare and an
+// enemy slider of their line: only their moves can expose that square
+// (mayExposeKingBeforeMake answers for them).
+inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) {
+  using namespace boardtables;
+  const int bit = (kingSquare + (kingSquare & 7)) >> 1;
+  const int own = side == Black ? 1 : 0;
+  const std::uint64_t* enemy = board.typeSquares[own ^ 1];
+  std::uint64_t snipers = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
+                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  const std::uint64_t occupied =
+      board.typeSquares[0][Board::AllTypes] | board.typeSquares[1][Board::AllTypes];
+  std::uint64_t pinned = 0;
+  for (; snipers != 0; snipers &= snipers - 1) {
+    const int sniperBit = std::countr_zero(snipers);
+    const int d = Masks.line[squareOfBit(sniperBit) - kingSquare + AttackMasks::LineOrigin];
+    const std::uint64_t between =
+        (Masks.ray[d][bit] ^ Masks.ray[d][sniperBit] ^ (std::uint64_t{1} << sniperBit)) & occupied;
+    if (between != 0 && (between & (between - 1)) == 0) pinned |= between;
+  }
+  return pinned & board.typeSquares[own][Board::AllTypes];
 }
 
 // Makes m, tests the mover's king, unmakes m.
@@ -311,24 +331,21 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   Move* moves = list.entries;
   // Ordering keys: the score above the list position, so that one maximum finds
   // the best score at its highest position; the generator writes them beside the
-  // moves and keeps the first selection's maximum. Once a history counter has
+  // moves. Once a history counter has
   // reached 2^22 the scores no longer leave room for the position: the moves
   // then take the plain two-step scan.
   std::int32_t keys[MaxMoves];
-  std::int32_t firstTop = 0;
   const bool packed = !historyWide_;
   int n = 0;
   if (packed && (side == White || side == Black)) {
     if (board.hasRoomForEveryPiece(side)) {
-      KeyedSink<false> out{moves, keys, 0, 0, historyTable_};
+      KeyedSink<false> out{moves, keys, 0, historyTable_};
       generateMoves(board, side, out);
       n = out.n;
-      firstTop = out.top;
     } else {
-      KeyedSink<true> out{moves, keys, 0, 0, historyTable_};
+      KeyedSink<true> out{moves, keys, 0, historyTable_};
       generateMoves(board, side, out);
       n = out.n;
-      firstTop = out.top;
     }
   } else if (!packed) {
     list.count = 0;
@@ -342,15 +359,12 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const int king = kingSquareOf(side);
   const bool kingKnown =
       board.pieces[side == Black ? board.blackKing : board.whiteKing].code == side + King;
+  const std::uint64_t pinned = inCheck ? 0 : pinnedPieces(board, side, king);
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
       std::int32_t top = keys[0];
-      if (packed && i == n - 1) {
-        top = firstTop;
-      } else {
-        for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
-      }
+      for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
       int best;
       if (packed) {
         best = top & PositionMask;
@@ -378,7 +392,9 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
     } else if (m.moverType() == King && kingKnown && m.from() == king) {
       illegal = board.attackedAfterKingStep(m.from(), m.to(), side) != 0;
       if (m.captured() != 0) board.reenterCaptured(m.to());
-    } else if (m.moverType() != King && !inCheck && !mayExposeKingBeforeMake(board, m, king)) {
+    } else if (m.moverType() != King && !inCheck &&
+               ((pinned & boardtables::squareBit(m.from())) == 0 ||
+                !mayExposeKingBeforeMake(board, m, king))) {
       illegal = false;
       if (m.captured() != 0) board.reenterCaptured(m.to());
     } else {
