@@ -32,9 +32,10 @@ constexpr int BlackEpRankStart = 48, BlackEpRankEnd = 55;  // rank 4
 
 }  // namespace movegen
 
-// Generates the pseudo-legal moves of side (White or Black) into out.
+// Generates the pseudo-legal moves of side (White or Black) into out, and
+// returns it. Taken and returned by value: a sink held in registers.
 template <class Sink>
-void generateMoves(const Board& board, int side, Sink& out) {
+Sink generateMoves(const Board& board, int side, Sink out) {
   using namespace movegen;
   const auto& squares = board.squares;
   const auto& pieces = board.pieces;
@@ -176,6 +177,7 @@ void generateMoves(const Board& board, int side, Sink& out) {
         break;
     }
   }
+  return out;
 }
 
 }  // namespace corvane

@@ -29,13 +29,9 @@ void Board::generate(int side, MoveList& list) const {
   Move* const end = list.entries + MaxMoves;
   Move* next;
   if (list.count == 0 && hasRoomForEveryPiece(side)) {
-    ListSink<false> out{start, end};
-    generateMoves(*this, side, out);
-    next = out.next;
+    next = generateMoves(*this, side, ListSink<false>{start, end}).next;
   } else {
-    ListSink<true> out{start, end};
-    generateMoves(*this, side, out);
-    next = out.next;
+    next = generateMoves(*this, side, ListSink<true>{start, end}).next;
   }
   list.count = static_cast<int>(next - list.entries);
 }

@@ -339,13 +339,9 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   int n = 0;
   if (packed && (side == White || side == Black)) {
     if (board.hasRoomForEveryPiece(side)) {
-      KeyedSink<false> out{moves, keys, 0, historyTable_};
-      generateMoves(board, side, out);
-      n = out.n;
+      n = generateMoves(board, side, KeyedSink<false>{moves, keys, 0, historyTable_}).n;
     } else {
-      KeyedSink<true> out{moves, keys, 0, historyTable_};
-      generateMoves(board, side, out);
-      n = out.n;
+      n = generateMoves(board, side, KeyedSink<true>{moves, keys, 0, historyTable_}).n;
     }
   } else if (!packed) {
     list.count = 0;
