@@ -152,7 +152,7 @@ inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) 
 
 // The pieces of side that stand alone between the square kingSquare and an
 // enemy slider of their line: only their moves can expose that square
-// (mayExposeKingBeforeMake answers for them).
+// (mayExposeKingBeforeMake, or the make, answers for them).
 inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) {
   using namespace boardtables;
   const int bit = (kingSquare + (kingSquare & 7)) >> 1;
@@ -171,6 +171,34 @@ inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) 
     if (between != 0 && (between & (between - 1)) == 0) pinned |= between;
   }
   return pinned & board.typeSquares[own][Board::AllTypes];
+}
+
+// While side's king on kingSquare is in check: the squares where a move of
+// another piece, not pinned, ends the check - the checking piece's square and,
+// for a slider, the squares between; none in a double check.
+inline std::uint64_t checkEndingSquares(const Board& board, int side, int kingSquare) {
+  using namespace boardtables;
+  const int bit = (kingSquare + (kingSquare & 7)) >> 1;
+  const int own = side == Black ? 1 : 0;
+  const std::uint64_t* enemy = board.typeSquares[own ^ 1];
+  std::uint64_t checkers = (Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
+                           (Masks.pawnAttackers[own][bit] & enemy[Pawn]);
+  std::uint64_t blocks = 0;
+  std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
+                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  const std::uint64_t occupied =
+      board.typeSquares[0][Board::AllTypes] | board.typeSquares[1][Board::AllTypes];
+  for (; sliders != 0; sliders &= sliders - 1) {
+    const int sliderBit = std::countr_zero(sliders);
+    const int d = Masks.line[squareOfBit(sliderBit) - kingSquare + AttackMasks::LineOrigin];
+    const std::uint64_t between =
+        Masks.ray[d][bit] ^ Masks.ray[d][sliderBit] ^ (std::uint64_t{1} << sliderBit);
+    if ((between & occupied) != 0) continue;
+    checkers |= std::uint64_t{1} << sliderBit;
+    blocks |= between;
+  }
+  if ((checkers & (checkers - 1)) != 0) return 0;
+  return checkers | blocks;
 }
 
 // Makes m, tests the mover's king, unmakes m.
@@ -355,7 +383,9 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const int king = kingSquareOf(side);
   const bool kingKnown =
       board.pieces[side == Black ? board.blackKing : board.whiteKing].code == side + King;
-  const std::uint64_t pinned = inCheck ? 0 : pinnedPieces(board, side, king);
+  const std::uint64_t pinned = pinnedPieces(board, side, king);
+  const std::uint64_t checkEnding =
+      inCheck && kingKnown ? checkEndingSquares(board, side, king) : 0;
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
@@ -392,6 +422,11 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
                ((pinned & boardtables::squareBit(m.from())) == 0 ||
                 !mayExposeKingBeforeMake(board, m, king))) {
       illegal = false;
+      if (m.captured() != 0) board.reenterCaptured(m.to());
+    } else if (m.moverType() != King && inCheck && kingKnown &&
+               (pinned & boardtables::squareBit(m.from())) == 0) {
+      // In check: a piece that shields nothing ends the check or leaves it.
+      illegal = (checkEnding & boardtables::squareBit(m.to())) == 0;
       if (m.captured() != 0) board.reenterCaptured(m.to());
     } else {
       illegal = makesIllegal(board, m, side);
