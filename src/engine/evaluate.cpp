@@ -360,15 +360,21 @@ EvaluationBase Evaluator::afterMove(const EvaluationBase& base, Move m) const {
 }
 
 int Evaluator::totalAfter(const EvaluationBase& base, Move m) const {
-  // applyMove without building the parts: a leaf needs only the sum.
-  if (m.captured() != 0 || m.hasAnyFlag(MoveCastleKingside | MoveCastleQueenside | MovePromotion))
+  // applyMove without building the parts: a leaf needs only the sum. Quiet
+  // moves, and captures between pieces (no pawn on either side, so the pawn
+  // terms stay), are summed here; the rest take the out-of-line path.
+  if (m.hasAnyFlag(MoveCastleKingside | MoveCastleQueenside | MovePromotion))
     return totalAfterSlow(pieceSquare_, base, m);
-  const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
+  const int captured = m.captured();
+  const int type = m.moverType();
+  if (captured != 0 && (captured == Pawn || type == Pawn))
+    return totalAfterSlow(pieceSquare_, base, m);
+  const int c = m.colourIndex();
   const int from = m.from();
   const int to = m.to();
-  const int type = m.moverType();
   const int(*own)[128] = pieceSquare_[c];
   int gain = own[type][to] - own[type][from];
+  if (captured != 0) gain += pieceSquare_[1 - c][captured][to];
   if (type == Pawn && ((base.passedFiles[c] >> fileOf(from)) & 1))
     gain += PassedPawnFactor * (own[Pawn][to] - own[Pawn][from]);
   return base.total() + (c == WhiteIndex ? gain : -gain);
