@@ -129,6 +129,19 @@ int parseArguments(int argc, char** argv, Config& config) {
   return 0;
 }
 
+// Writing the book over one of its own inputs would destroy the games it is made from.
+bool outputIsAnInput(const Config& config) {
+  struct stat target {};
+  if (stat(config.output.c_str(), &target) != 0) return false;
+  for (const std::string& name : config.inputs) {
+    struct stat source {};
+    if (name != "-" && stat(name.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
+        source.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
+}
+
 bool isPolyglotName(const std::string& name) {
   if (name.size() < 4) return false;
   std::string ext = name.substr(name.size() - 4);
@@ -315,6 +328,8 @@ int main(int argc, char** argv) {
   Config config;
   if (const int status = parseArguments(argc, argv, config); status != 0)
     return status < 0 ? 0 : status;
+  if (outputIsAnInput(config))
+    return badArguments("the output " + config.output + " is also an input");
 
   BookBuilder builder;
   Totals totals;
