@@ -102,79 +102,72 @@ Sink generateMoves(const Board& board, int side, Sink out) {
     const int s = pieces[e].square;
     const int type = pieces[e].code & 7;
     const Move base = Move::ofPiece(s, type + (black ? BlackMoverOffset : 0));
-    switch (type) {
-      case Pawn:
-        if (!black) {
-          // A pawn on its last rank (edit mode only) would step off the array.
-          if (s >= EighthRankStart) break;
-          if (s < SecondRankEnd) {
-            if (empty(s + 16) && empty(s + 32))
-              out.quiet(base.withTo(s + 32).withFlags(MoveDoublePush));
-          } else if (epSquare != 0 && s >= WhiteEpRankStart && s <= WhiteEpRankEnd &&
-                     (epSquare == s + 15 || epSquare == s + 17) && passedOver(epSquare - 16)) {
-            out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
-          }
-          const bool promotes = s >= SeventhRankStart;
-          if (empty(s + 16)) pawnTo(base.withTo(s + 16), promotes);
-          pawnCapture(s + 15, base, promotes);
-          pawnCapture(s + 17, base, promotes);
-        } else {
-          if (s < FirstRankEnd) break;
-          if (s >= SeventhRankStart) {
-            if (empty(s - 16) && empty(s - 32))
-              out.quiet(base.withTo(s - 32).withFlags(MoveDoublePush));
-          } else if (epSquare != 0 && s >= BlackEpRankStart && s <= BlackEpRankEnd &&
-                     (epSquare == s - 17 || epSquare == s - 15) && passedOver(epSquare + 16)) {
-            out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
-          }
-          const bool promotes = s < SecondRankEnd;
-          if (empty(s - 16)) pawnTo(base.withTo(s - 16), promotes);
-          if (s != 16) pawnCapture(s - 17, base, promotes);  // a2 - 17 lies below the array
-          pawnCapture(s - 15, base, promotes);
+    // Conditional tests, not a jump table: the types follow the piece table's
+    // order, which branch history learns better than one indirect jump.
+    if (type == Pawn) {
+      if (!black) {
+        // A pawn on its last rank (edit mode only) would step off the array.
+        if (s >= EighthRankStart) continue;
+        if (s < SecondRankEnd) {
+          if (empty(s + 16) && empty(s + 32))
+            out.quiet(base.withTo(s + 32).withFlags(MoveDoublePush));
+        } else if (epSquare != 0 && s >= WhiteEpRankStart && s <= WhiteEpRankEnd &&
+                   (epSquare == s + 15 || epSquare == s + 17) && passedOver(epSquare - 16)) {
+          out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
         }
-        break;
-      case Knight:
-        for (int j : boardtables::KnightJumps) step(s + j, base);
-        break;
-      case Bishop:
-        slides(s, base, BishopDirections{});
-        break;
-      case Rook:
-        slides(s, base, RookDirections{});
-        break;
-      case Queen:
-        slides(s, base, QueenDirections{});
-        break;
-      case King:
-        // Castling first; invariant 3 puts the king on its home square and the rook
-        // in its corner whenever a right is held.
-        if (!black) {
-          if ((castlingRights & WhiteQueenside) && empty(sq::b1) && empty(sq::c1) &&
-              empty(sq::d1) && !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::d1, side) &&
-              !board.isAttacked(sq::c1, side)) {
-            out.quiet(base.withTo(sq::c1).withFlags(MoveCastleQueenside));
-          }
-          if ((castlingRights & WhiteKingside) && empty(sq::f1) && empty(sq::g1) &&
-              !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::f1, side) &&
-              !board.isAttacked(sq::g1, side)) {
-            out.quiet(base.withTo(sq::g1).withFlags(MoveCastleKingside));
-          }
-        } else {
-          if ((castlingRights & BlackQueenside) && empty(sq::b8) && empty(sq::c8) &&
-              empty(sq::d8) && !board.isAttacked(sq::c8, side) && !board.isAttacked(sq::d8, side) &&
-              !board.isAttacked(sq::e8, side)) {
-            out.quiet(base.withTo(sq::c8).withFlags(MoveCastleQueenside));
-          }
-          if ((castlingRights & BlackKingside) && empty(sq::f8) && empty(sq::g8) &&
-              !board.isAttacked(sq::e8, side) && !board.isAttacked(sq::f8, side) &&
-              !board.isAttacked(sq::g8, side)) {
-            out.quiet(base.withTo(sq::g8).withFlags(MoveCastleKingside));
-          }
+        const bool promotes = s >= SeventhRankStart;
+        if (empty(s + 16)) pawnTo(base.withTo(s + 16), promotes);
+        pawnCapture(s + 15, base, promotes);
+        pawnCapture(s + 17, base, promotes);
+      } else {
+        if (s < FirstRankEnd) continue;
+        if (s >= SeventhRankStart) {
+          if (empty(s - 16) && empty(s - 32))
+            out.quiet(base.withTo(s - 32).withFlags(MoveDoublePush));
+        } else if (epSquare != 0 && s >= BlackEpRankStart && s <= BlackEpRankEnd &&
+                   (epSquare == s - 17 || epSquare == s - 15) && passedOver(epSquare + 16)) {
+          out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
         }
-        steps(s, base, QueenDirections{});  // the king steps in the queen's order
-        break;
-      default:
-        break;
+        const bool promotes = s < SecondRankEnd;
+        if (empty(s - 16)) pawnTo(base.withTo(s - 16), promotes);
+        if (s != 16) pawnCapture(s - 17, base, promotes);  // a2 - 17 lies below the array
+        pawnCapture(s - 15, base, promotes);
+      }
+    } else if (type == Knight) {
+      for (int j : boardtables::KnightJumps) step(s + j, base);
+    } else if (type == Bishop) {
+      slides(s, base, BishopDirections{});
+    } else if (type == Rook) {
+      slides(s, base, RookDirections{});
+    } else if (type == Queen) {
+      slides(s, base, QueenDirections{});
+    } else if (type == King) {
+      // Castling first; invariant 3 puts the king on its home square and the rook
+      // in its corner whenever a right is held.
+      if (!black) {
+        if ((castlingRights & WhiteQueenside) && empty(sq::b1) && empty(sq::c1) && empty(sq::d1) &&
+            !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::d1, side) &&
+            !board.isAttacked(sq::c1, side)) {
+          out.quiet(base.withTo(sq::c1).withFlags(MoveCastleQueenside));
+        }
+        if ((castlingRights & WhiteKingside) && empty(sq::f1) && empty(sq::g1) &&
+            !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::f1, side) &&
+            !board.isAttacked(sq::g1, side)) {
+          out.quiet(base.withTo(sq::g1).withFlags(MoveCastleKingside));
+        }
+      } else {
+        if ((castlingRights & BlackQueenside) && empty(sq::b8) && empty(sq::c8) && empty(sq::d8) &&
+            !board.isAttacked(sq::c8, side) && !board.isAttacked(sq::d8, side) &&
+            !board.isAttacked(sq::e8, side)) {
+          out.quiet(base.withTo(sq::c8).withFlags(MoveCastleQueenside));
+        }
+        if ((castlingRights & BlackKingside) && empty(sq::f8) && empty(sq::g8) &&
+            !board.isAttacked(sq::e8, side) && !board.isAttacked(sq::f8, side) &&
+            !board.isAttacked(sq::g8, side)) {
+          out.quiet(base.withTo(sq::g8).withFlags(MoveCastleKingside));
+        }
+      }
+      steps(s, base, QueenDirections{});  // the king steps in the queen's order
     }
   }
   return out;
