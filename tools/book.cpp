@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -282,9 +283,15 @@ extern "C" void removePending(int sig) {
 
 // Writes the book beside its final name and renames it into place, so the old
 // book stays whole until the new one is.
-bool writeAtomically(const std::string& path, const BookBuilder& builder,
+bool writeAtomically(const std::string& given, const BookBuilder& builder,
                      const BookBuilder::Options& options, std::size_t& positions,
                      std::string& error) {
+  // A symbolic link stays and the book it points to is replaced.
+  std::error_code noLink;
+  const std::filesystem::path resolved = std::filesystem::is_symlink(given, noLink)
+                                             ? std::filesystem::canonical(given, noLink)
+                                             : std::filesystem::path(given);
+  const std::string path = noLink ? given : resolved.string();
   std::string temp = path + ".tmp-XXXXXX";
   if (temp.size() >= sizeof pendingName) {
     error = "name too long";

@@ -157,6 +157,16 @@ TEST_F(BookTool, KeepsTheOldBookWhenItCannotFinish) {
   EXPECT_EQ(read("games.pgn"), "1. e4 *\n");
   std::filesystem::remove("same.pgn");
 
+  // Through a symbolic link the linked book is replaced and the link kept.
+  std::filesystem::create_directory("shared");
+  std::filesystem::create_symlink("shared/linked.bk", "link.bk");
+  write("shared/linked.bk", "old");
+  EXPECT_EQ(tool({"games.pgn", "-o", "link.bk"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.bk"));
+  EXPECT_EQ(read("shared/linked.bk").size(), 4u + 135);
+  std::filesystem::remove_all("shared");
+  std::filesystem::remove("link.bk");
+
   // A finished run replaces the book and leaves no temporary file behind.
   EXPECT_EQ(tool({"games.pgn", "-o", "out.bk"}).status, 0);
   EXPECT_EQ(read("out.bk").size(), 4u + 135);
