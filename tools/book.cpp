@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "console/files.h"
 #include "engine/book_builder.h"
 #include "engine/polyglot.h"
 #include "notation/pgn_reader.h"
@@ -286,12 +286,7 @@ extern "C" void removePending(int sig) {
 bool writeAtomically(const std::string& given, const BookBuilder& builder,
                      const BookBuilder::Options& options, std::size_t& positions,
                      std::string& error) {
-  // A symbolic link stays and the book it points to is replaced.
-  std::error_code noLink;
-  const std::filesystem::path resolved = std::filesystem::is_symlink(given, noLink)
-                                             ? std::filesystem::canonical(given, noLink)
-                                             : std::filesystem::path(given);
-  const std::string path = noLink ? given : resolved.string();
+  const std::string path = replacedFileName(given);
   std::string temp = path + ".tmp-XXXXXX";
   if (temp.size() >= sizeof pendingName) {
     error = "name too long";
