@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -287,7 +288,8 @@ bool writeAtomically(const std::string& given, const BookBuilder& builder,
                      const BookBuilder::Options& options, std::size_t& positions,
                      std::string& error) {
   const std::string path = replacedFileName(given);
-  std::string temp = path + ".tmp-XXXXXX";
+  // A short name of its own beside the book, so that a long book name still fits.
+  std::string temp = (std::filesystem::path(path).parent_path() / ".corvane-book-XXXXXX").string();
   if (temp.size() >= sizeof pendingName) {
     error = "name too long";
     return false;

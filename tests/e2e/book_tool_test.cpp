@@ -157,6 +157,12 @@ TEST_F(BookTool, KeepsTheOldBookWhenItCannotFinish) {
   EXPECT_EQ(read("games.pgn"), "1. e4 *\n");
   std::filesystem::remove("same.pgn");
 
+  // A name as long as a file name may be.
+  const std::string longName(255, 'b');
+  EXPECT_EQ(tool({"games.pgn", "-o", longName}).status, 0);
+  EXPECT_EQ(read(longName).size(), 4u + 135);
+  std::filesystem::remove(longName);
+
   // Through a symbolic link the linked book is replaced and the link kept.
   std::filesystem::create_directory("shared");
   std::filesystem::create_symlink("shared/linked.bk", "link.bk");
