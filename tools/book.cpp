@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "console/files.h"
 #include "engine/book_builder.h"
 #include "engine/polyglot.h"
 #include "notation/pgn_reader.h"
@@ -127,6 +128,19 @@ int parseArguments(int argc, char** argv, Config& config) {
   if (config.inputs.empty()) return badArguments("no input named");
   if (config.output.empty()) return badArguments("no output named (-o FILE)");
   return 0;
+}
+
+// Writing the book over one of its own inputs would destroy the games it is made from.
+bool outputIsAnInput(const Config& config) {
+  struct stat target {};
+  if (stat(config.output.c_str(), &target) != 0) return false;
+  for (const std::string& name : config.inputs) {
+    struct stat source {};
+    if (name != "-" && stat(name.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
+        source.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
 }
 
 bool isPolyglotName(const std::string& name) {
@@ -269,9 +283,10 @@ extern "C" void removePending(int sig) {
 
 // Writes the book beside its final name and renames it into place, so the old
 // book stays whole until the new one is.
-bool writeAtomically(const std::string& path, const BookBuilder& builder,
+bool writeAtomically(const std::string& given, const BookBuilder& builder,
                      const BookBuilder::Options& options, std::size_t& positions,
                      std::string& error) {
+  const std::string path = replacedFileName(given);
   std::string temp = path + ".tmp-XXXXXX";
   if (temp.size() >= sizeof pendingName) {
     error = "name too long";
@@ -315,6 +330,8 @@ int main(int argc, char** argv) {
   Config config;
   if (const int status = parseArguments(argc, argv, config); status != 0)
     return status < 0 ? 0 : status;
+  if (outputIsAnInput(config))
+    return badArguments("the output " + config.output + " is also an input");
 
   BookBuilder builder;
   Totals totals;

@@ -149,6 +149,24 @@ TEST_F(BookTool, KeepsTheOldBookWhenItCannotFinish) {
   EXPECT_EQ(nowhere.err.rfind("corvane-book: cannot write no/such/dir/out.bk: ", 0), 0u)
       << nowhere.err;
 
+  // The output named as an input (by another name too) is refused before anything is read.
+  std::filesystem::create_symlink("games.pgn", "same.pgn");
+  const ToolRun over = tool({"same.pgn", "-o", "games.pgn"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.err, "corvane-book: the output games.pgn is also an input\n" + Usage);
+  EXPECT_EQ(read("games.pgn"), "1. e4 *\n");
+  std::filesystem::remove("same.pgn");
+
+  // Through a symbolic link the linked book is replaced and the link kept.
+  std::filesystem::create_directory("shared");
+  std::filesystem::create_symlink("shared/linked.bk", "link.bk");
+  write("shared/linked.bk", "old");
+  EXPECT_EQ(tool({"games.pgn", "-o", "link.bk"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.bk"));
+  EXPECT_EQ(read("shared/linked.bk").size(), 4u + 135);
+  std::filesystem::remove_all("shared");
+  std::filesystem::remove("link.bk");
+
   // A finished run replaces the book and leaves no temporary file behind.
   EXPECT_EQ(tool({"games.pgn", "-o", "out.bk"}).status, 0);
   EXPECT_EQ(read("out.bk").size(), 4u + 135);
