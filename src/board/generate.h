@@ -32,10 +32,18 @@ constexpr int BlackEpRankStart = 48, BlackEpRankEnd = 55;  // rank 4
 
 }  // namespace movegen
 
+// GCC turns the piece-type tests below back into one indirect jump, which the
+// processor predicts worse than the tests; keep them branches.
+#if defined(__GNUC__) && !defined(__clang__)
+#define CORVANE_NO_JUMP_TABLES [[gnu::optimize("no-jump-tables")]]
+#else
+#define CORVANE_NO_JUMP_TABLES
+#endif
+
 // Generates the pseudo-legal moves of side (White or Black) into out, and
 // returns it. Taken and returned by value: a sink held in registers.
 template <class Sink>
-Sink generateMoves(const Board& board, int side, Sink out) {
+CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out) {
   using namespace movegen;
   const auto& squares = board.squares;
   const auto& pieces = board.pieces;
