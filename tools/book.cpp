@@ -23,6 +23,7 @@
 #include "engine/book_builder.h"
 #include "engine/polyglot.h"
 #include "notation/pgn_reader.h"
+#include "notation/textline.h"
 
 using namespace corvane;
 
@@ -243,13 +244,14 @@ void readPgn(std::istream& in, const std::string& name, const Config& config, Bo
     switch (outcome.kind) {
       case ReplayOutcome::BadMove:
         std::cerr << ", ply " << outcome.ply + 1 << ": " << sanErrorText(outcome.sanError)
-                  << " move \"" << outcome.text << "\"; rest of game skipped\n";
+                  << " move \"" << visibleText(outcome.text) << "\"; rest of game skipped\n";
         break;
       case ReplayOutcome::BadSetUp:
-        std::cerr << ": unusable FEN \"" << outcome.text << "\"; game skipped\n";
+        std::cerr << ": unusable FEN \"" << visibleText(outcome.text) << "\"; game skipped\n";
         break;
       default:
-        std::cerr << ": variant \"" << outcome.text << "\" is not chess; game skipped\n";
+        std::cerr << ": variant \"" << visibleText(outcome.text)
+                  << "\" is not chess; game skipped\n";
         break;
     }
   }

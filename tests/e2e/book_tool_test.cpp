@@ -129,6 +129,13 @@ TEST_F(BookTool, SkipsBadGamesFromTheBadMoveAndSaysWhich) {
   const std::string book = read("out.bk");
   EXPECT_EQ(book.size(), 4u + 4 * 135);
 
+  // A move's bytes from the file reach the terminal only in a visible form.
+  write("hostile.pgn", "1. e4 Q\x1b\x07\x01 *\n");
+  EXPECT_EQ(
+      tool({"hostile.pgn", "-o", "hostile.bk"}).err,
+      "corvane-book: hostile.pgn: game 1, ply 2: unreadable move \"Q\\x1b\\x07\\x01\"; rest of "
+      "game skipped\n");
+
   // Quiet: nothing said, and the same bytes again, from standard input as well.
   const ToolRun quiet = tool({"--quiet", "-", "-o", "again.bk"}, read("games.pgn"));
   EXPECT_EQ(quiet.status, 0);
