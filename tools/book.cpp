@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "board/board.h"
+#include "console/files.h"
 #include "engine/book_builder.h"
 #include "engine/polyglot.h"
 #include "notation/pgn_reader.h"
+#include "notation/textline.h"
 
 using namespace corvane;
 
@@ -129,6 +132,19 @@ int parseArguments(int argc, char** argv, Config& config) {
   return 0;
 }
 
+// Writing the book over one of its own inputs would destroy the games it is made from.
+bool outputIsAnInput(const Config& config) {
+  struct stat target {};
+  if (stat(config.output.c_str(), &target) != 0) return false;
+  for (const std::string& name : config.inputs) {
+    struct stat source {};
+    if (name != "-" && stat(name.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
+        source.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
+}
+
 bool isPolyglotName(const std::string& name) {
   if (name.size() < 4) return false;
   std::string ext = name.substr(name.size() - 4);
@@ -228,13 +244,14 @@ void readPgn(std::istream& in, const std::string& name, const Config& config, Bo
     switch (outcome.kind) {
       case ReplayOutcome::BadMove:
         std::cerr << ", ply " << outcome.ply + 1 << ": " << sanErrorText(outcome.sanError)
-                  << " move \"" << outcome.text << "\"; rest of game skipped\n";
+                  << " move \"" << visibleText(outcome.text) << "\"; rest of game skipped\n";
         break;
       case ReplayOutcome::BadSetUp:
-        std::cerr << ": unusable FEN \"" << outcome.text << "\"; game skipped\n";
+        std::cerr << ": unusable FEN \"" << visibleText(outcome.text) << "\"; game skipped\n";
         break;
       default:
-        std::cerr << ": variant \"" << outcome.text << "\" is not chess; game skipped\n";
+        std::cerr << ": variant \"" << visibleText(outcome.text)
+                  << "\" is not chess; game skipped\n";
         break;
     }
   }
@@ -269,10 +286,12 @@ extern "C" void removePending(int sig) {
 
 // Writes the book beside its final name and renames it into place, so the old
 // book stays whole until the new one is.
-bool writeAtomically(const std::string& path, const BookBuilder& builder,
+bool writeAtomically(const std::string& given, const BookBuilder& builder,
                      const BookBuilder::Options& options, std::size_t& positions,
                      std::string& error) {
-  std::string temp = path + ".tmp-XXXXXX";
+  const std::string path = replacedFileName(given);
+  // A short name of its own beside the book, so that a long book name still fits.
+  std::string temp = (std::filesystem::path(path).parent_path() / ".corvane-book-XXXXXX").string();
   if (temp.size() >= sizeof pendingName) {
     error = "name too long";
     return false;
@@ -315,6 +334,8 @@ int main(int argc, char** argv) {
   Config config;
   if (const int status = parseArguments(argc, argv, config); status != 0)
     return status < 0 ? 0 : status;
+  if (outputIsAnInput(config))
+    return badArguments("the output " + config.output + " is also an input");
 
   BookBuilder builder;
   Totals totals;

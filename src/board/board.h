@@ -37,6 +37,8 @@ enum FenResult : int {
 };
 
 constexpr int PieceSlots = 32;
+// The most moves one piece can have (a queen in the middle of an empty board).
+constexpr int MostMovesOfAPiece = 27;
 // Entry index that stands for "no entry": an empty square slot or an unset king.
 constexpr int NoEntry = PieceSlots;
 // The undo stacks hold the longest game record plus a full search below it
@@ -108,6 +110,11 @@ class Board {
   int firstFreeEntry() const { return std::countr_zero(~(liveEntries[0] | liveEntries[1])); }
 
   // --- rules (movegen.cpp, makemove.cpp, attack.cpp) -------------------------
+  // True when an empty list holds the most moves that every piece of side
+  // (White or Black) could have: generation then needs no check per move.
+  bool hasRoomForEveryPiece(int side) const {
+    return MostMovesOfAPiece * std::popcount(liveEntries[side == Black ? 1 : 0]) <= MaxMoves;
+  }
   // Appends the pseudo-legal moves of side to list, in the fixed order.
   void generate(int side, MoveList& list) const;
   // 1 when square is attacked by a piece whose colour is not side.
@@ -118,6 +125,9 @@ class Board {
   // without the make: the captured piece comes back in the lowest free entry.
   // Not for a captured king (its reference would move).
   void reenterCaptured(int square);
+  // 1 when the king of side (White or Black), stepping from `from` to `to` (no
+  // castling), would be attacked there: isAttacked after the move, without it.
+  int attackedAfterKingStep(int from, int to, int side) const;
   // 1 when the king of side (Black: blackKing, anything else: whiteKing) is attacked.
   int inCheck(int side) const {
     return isAttacked(pieces[side == Black ? blackKing : whiteKing].square, side);
@@ -277,6 +287,32 @@ inline int Board::isAttacked(int s, int side) const {
   for (; sliders != 0; sliders &= sliders - 1) {
     const int fromBit = std::countr_zero(sliders);
     const int d = Masks.line[squareOfBit(fromBit) - s + AttackMasks::LineOrigin];
+    const std::uint64_t between =
+        Masks.ray[d][bit] ^ Masks.ray[d][fromBit] ^ (std::uint64_t{1} << fromBit);
+    if ((between & occupied) == 0) return 1;
+  }
+  return 0;
+}
+
+inline int Board::attackedAfterKingStep(int from, int to, int side) const {
+  using namespace boardtables;
+  const int bit = (to + (to & 7)) >> 1;
+  const int own = side == White ? 0 : 1;
+  // A piece taken on the destination is in none of the masks of its own square;
+  // the king no longer blocks the square it left.
+  const std::uint64_t* enemy = typeSquares[own ^ 1];
+  if ((Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
+      (Masks.pawnAttackers[own][bit] & enemy[Pawn])) {
+    return 1;
+  }
+  std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
+                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  if (sliders == 0) return 0;
+  const std::uint64_t occupied =
+      (typeSquares[0][AllTypes] | typeSquares[1][AllTypes]) & ~boardtables::squareBit(from);
+  for (; sliders != 0; sliders &= sliders - 1) {
+    const int fromBit = std::countr_zero(sliders);
+    const int d = Masks.line[squareOfBit(fromBit) - to + AttackMasks::LineOrigin];
     const std::uint64_t between =
         Masks.ray[d][bit] ^ Masks.ray[d][fromBit] ^ (std::uint64_t{1} << fromBit);
     if ((between & occupied) == 0) return 1;

@@ -8,15 +8,18 @@
 // each called in generation order; it owns the capacity check.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "board/board.h"
 
 namespace corvane {
 
 namespace movegen {
 
-constexpr int BishopDirections[] = {15, 17, -17, -15};
-constexpr int RookDirections[] = {-1, 16, 1, -16};
-constexpr int QueenDirections[] = {-1, 15, 16, 17, 1, -15, -16, -17};
+using BishopDirections = std::integer_sequence<int, 15, 17, -17, -15>;
+using RookDirections = std::integer_sequence<int, -1, 16, 1, -16>;
+using QueenDirections = std::integer_sequence<int, -1, 15, 16, 17, 1, -15, -16, -17>;
 constexpr int PromotionOrder[] = {Queen, Knight, Bishop, Rook};
 
 // Ranks as 0x88 bounds.
@@ -29,9 +32,18 @@ constexpr int BlackEpRankStart = 48, BlackEpRankEnd = 55;  // rank 4
 
 }  // namespace movegen
 
-// Generates the pseudo-legal moves of side (White or Black) into out.
+// GCC turns the piece-type tests below back into one indirect jump, which the
+// processor predicts worse than the tests; keep them branches.
+#if defined(__GNUC__) && !defined(__clang__)
+#define CORVANE_NO_JUMP_TABLES [[gnu::optimize("no-jump-tables")]]
+#else
+#define CORVANE_NO_JUMP_TABLES
+#endif
+
+// Generates the pseudo-legal moves of side (White or Black) into out, and
+// returns it. Taken and returned by value: a sink held in registers.
 template <class Sink>
-void generateMoves(const Board& board, int side, Sink& out) {
+CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out) {
   using namespace movegen;
   const auto& squares = board.squares;
   const auto& pieces = board.pieces;
@@ -40,31 +52,33 @@ void generateMoves(const Board& board, int side, Sink& out) {
   const int black = side == Black;
 
   // Steps of a knight or king: quiet onto empty squares, captures onto enemy ones.
-  const auto steps = [&](int s, Move base, const int* dirs, int count) {
-    for (int i = 0; i < count; ++i) {
-      const int t = s + dirs[i];
-      if (!onBoard(t)) continue;
+  const auto step = [&](int t, Move base) {
+    if (!onBoard(t)) return;
+    const int code = squares[t].code;
+    if (code == 0) {
+      out.quiet(base.withTo(t));
+    } else if ((code & 96) != side) {
+      out.capture(base.withTo(t).withCaptured(code & 7));
+    }
+  };
+  const auto steps = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+    (step(s + D, base), ...);
+  };
+  // One ray, its step known when compiled (each piece's directions are unrolled).
+  const auto ray = [&](int s, Move base, auto step) {
+    constexpr int d = decltype(step)::value;
+    for (int t = s + d; onBoard(t); t += d) {
       const int code = squares[t].code;
       if (code == 0) {
         out.quiet(base.withTo(t));
-      } else if ((code & 96) != side) {
-        out.capture(base.withTo(t).withCaptured(code & 7));
+        continue;
       }
+      if ((code & 96) != side) out.capture(base.withTo(t).withCaptured(code & 7));
+      break;
     }
   };
-  const auto slides = [&](int s, Move base, const int* dirs, int count) {
-    for (int i = 0; i < count; ++i) {
-      const int d = dirs[i];
-      for (int t = s + d; onBoard(t); t += d) {
-        const int code = squares[t].code;
-        if (code == 0) {
-          out.quiet(base.withTo(t));
-          continue;
-        }
-        if ((code & 96) != side) out.capture(base.withTo(t).withCaptured(code & 7));
-        break;
-      }
-    }
+  const auto slides = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+    (ray(s, base, std::integral_constant<int, D>{}), ...);
   };
   // An en-passant capture needs the enemy pawn that passed over the empty target
   // (always so after a double step; a typed en-passant square may not fit).
@@ -96,81 +110,75 @@ void generateMoves(const Board& board, int side, Sink& out) {
     const int s = pieces[e].square;
     const int type = pieces[e].code & 7;
     const Move base = Move::ofPiece(s, type + (black ? BlackMoverOffset : 0));
-    switch (type) {
-      case Pawn:
-        if (!black) {
-          // A pawn on its last rank (edit mode only) would step off the array.
-          if (s >= EighthRankStart) break;
-          if (s < SecondRankEnd) {
-            if (empty(s + 16) && empty(s + 32))
-              out.quiet(base.withTo(s + 32).withFlags(MoveDoublePush));
-          } else if (epSquare != 0 && s >= WhiteEpRankStart && s <= WhiteEpRankEnd &&
-                     (epSquare == s + 15 || epSquare == s + 17) && passedOver(epSquare - 16)) {
-            out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
-          }
-          const bool promotes = s >= SeventhRankStart;
-          if (empty(s + 16)) pawnTo(base.withTo(s + 16), promotes);
-          pawnCapture(s + 15, base, promotes);
-          pawnCapture(s + 17, base, promotes);
-        } else {
-          if (s < FirstRankEnd) break;
-          if (s >= SeventhRankStart) {
-            if (empty(s - 16) && empty(s - 32))
-              out.quiet(base.withTo(s - 32).withFlags(MoveDoublePush));
-          } else if (epSquare != 0 && s >= BlackEpRankStart && s <= BlackEpRankEnd &&
-                     (epSquare == s - 17 || epSquare == s - 15) && passedOver(epSquare + 16)) {
-            out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
-          }
-          const bool promotes = s < SecondRankEnd;
-          if (empty(s - 16)) pawnTo(base.withTo(s - 16), promotes);
-          if (s != 16) pawnCapture(s - 17, base, promotes);  // a2 - 17 lies below the array
-          pawnCapture(s - 15, base, promotes);
+    // Conditional tests, not a jump table: the types follow the piece table's
+    // order, which branch history learns better than one indirect jump.
+    if (type == Pawn) {
+      if (!black) {
+        // A pawn on its last rank (edit mode only) would step off the array.
+        if (s >= EighthRankStart) continue;
+        if (s < SecondRankEnd) {
+          if (empty(s + 16) && empty(s + 32))
+            out.quiet(base.withTo(s + 32).withFlags(MoveDoublePush));
+        } else if (epSquare != 0 && s >= WhiteEpRankStart && s <= WhiteEpRankEnd &&
+                   (epSquare == s + 15 || epSquare == s + 17) && passedOver(epSquare - 16)) {
+          out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
         }
-        break;
-      case Knight:
-        steps(s, base, boardtables::KnightJumps, 8);
-        break;
-      case Bishop:
-        slides(s, base, BishopDirections, 4);
-        break;
-      case Rook:
-        slides(s, base, RookDirections, 4);
-        break;
-      case Queen:
-        slides(s, base, QueenDirections, 8);
-        break;
-      case King:
-        // Castling first; invariant 3 puts the king on its home square and the rook
-        // in its corner whenever a right is held.
-        if (!black) {
-          if ((castlingRights & WhiteQueenside) && empty(sq::b1) && empty(sq::c1) &&
-              empty(sq::d1) && !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::d1, side) &&
-              !board.isAttacked(sq::c1, side)) {
-            out.quiet(base.withTo(sq::c1).withFlags(MoveCastleQueenside));
-          }
-          if ((castlingRights & WhiteKingside) && empty(sq::f1) && empty(sq::g1) &&
-              !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::f1, side) &&
-              !board.isAttacked(sq::g1, side)) {
-            out.quiet(base.withTo(sq::g1).withFlags(MoveCastleKingside));
-          }
-        } else {
-          if ((castlingRights & BlackQueenside) && empty(sq::b8) && empty(sq::c8) &&
-              empty(sq::d8) && !board.isAttacked(sq::c8, side) && !board.isAttacked(sq::d8, side) &&
-              !board.isAttacked(sq::e8, side)) {
-            out.quiet(base.withTo(sq::c8).withFlags(MoveCastleQueenside));
-          }
-          if ((castlingRights & BlackKingside) && empty(sq::f8) && empty(sq::g8) &&
-              !board.isAttacked(sq::e8, side) && !board.isAttacked(sq::f8, side) &&
-              !board.isAttacked(sq::g8, side)) {
-            out.quiet(base.withTo(sq::g8).withFlags(MoveCastleKingside));
-          }
+        const bool promotes = s >= SeventhRankStart;
+        if (empty(s + 16)) pawnTo(base.withTo(s + 16), promotes);
+        pawnCapture(s + 15, base, promotes);
+        pawnCapture(s + 17, base, promotes);
+      } else {
+        if (s < FirstRankEnd) continue;
+        if (s >= SeventhRankStart) {
+          if (empty(s - 16) && empty(s - 32))
+            out.quiet(base.withTo(s - 32).withFlags(MoveDoublePush));
+        } else if (epSquare != 0 && s >= BlackEpRankStart && s <= BlackEpRankEnd &&
+                   (epSquare == s - 17 || epSquare == s - 15) && passedOver(epSquare + 16)) {
+          out.capture(base.withTo(epSquare).withCaptured(Pawn).withFlags(MoveEnPassant));
         }
-        steps(s, base, QueenDirections, 8);
-        break;
-      default:
-        break;
+        const bool promotes = s < SecondRankEnd;
+        if (empty(s - 16)) pawnTo(base.withTo(s - 16), promotes);
+        if (s != 16) pawnCapture(s - 17, base, promotes);  // a2 - 17 lies below the array
+        pawnCapture(s - 15, base, promotes);
+      }
+    } else if (type == Knight) {
+      for (int j : boardtables::KnightJumps) step(s + j, base);
+    } else if (type == Bishop) {
+      slides(s, base, BishopDirections{});
+    } else if (type == Rook) {
+      slides(s, base, RookDirections{});
+    } else if (type == Queen) {
+      slides(s, base, QueenDirections{});
+    } else if (type == King) {
+      // Castling first; invariant 3 puts the king on its home square and the rook
+      // in its corner whenever a right is held.
+      if (!black) {
+        if ((castlingRights & WhiteQueenside) && empty(sq::b1) && empty(sq::c1) && empty(sq::d1) &&
+            !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::d1, side) &&
+            !board.isAttacked(sq::c1, side)) {
+          out.quiet(base.withTo(sq::c1).withFlags(MoveCastleQueenside));
+        }
+        if ((castlingRights & WhiteKingside) && empty(sq::f1) && empty(sq::g1) &&
+            !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::f1, side) &&
+            !board.isAttacked(sq::g1, side)) {
+          out.quiet(base.withTo(sq::g1).withFlags(MoveCastleKingside));
+        }
+      } else {
+        if ((castlingRights & BlackQueenside) && empty(sq::b8) && empty(sq::c8) && empty(sq::d8) &&
+            !board.isAttacked(sq::c8, side) && !board.isAttacked(sq::d8, side) &&
+            !board.isAttacked(sq::e8, side)) {
+          out.quiet(base.withTo(sq::c8).withFlags(MoveCastleQueenside));
+        }
+        if ((castlingRights & BlackKingside) && empty(sq::f8) && empty(sq::g8) &&
+            !board.isAttacked(sq::e8, side) && !board.isAttacked(sq::f8, side) &&
+            !board.isAttacked(sq::g8, side)) {
+          out.quiet(base.withTo(sq::g8).withFlags(MoveCastleKingside));
+        }
+      }
+      steps(s, base, QueenDirections{});  // the king steps in the queen's order
     }
   }
+  return out;
 }
 
 }  // namespace corvane

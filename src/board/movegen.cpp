@@ -5,13 +5,16 @@ namespace corvane {
 
 namespace {
 
-// Appends words to a list without ever writing past its capacity. A pointer,
-// not a count: a store of a move word cannot change it, so it stays in a register.
+// Appends words to a list without ever writing past its capacity (unchecked,
+// when every piece's moves fit). A pointer, not a count: a store of a move word
+// cannot change it, so it stays in a register.
+template <bool Checked>
 struct ListSink {
   Move* next;
   Move* end;
   void add(Move m) {
-    if (next != end) *next++ = m;
+    if (Checked && next == end) return;
+    *next++ = m;
   }
   void quiet(Move m) { add(m); }
   void capture(Move m) { add(m); }
@@ -22,10 +25,15 @@ struct ListSink {
 
 void Board::generate(int side, MoveList& list) const {
   if (side != White && side != Black) return;
-  ListSink out{list.entries + (list.count < MaxMoves ? list.count : MaxMoves),
-               list.entries + MaxMoves};
-  generateMoves(*this, side, out);
-  list.count = static_cast<int>(out.next - list.entries);
+  Move* const start = list.entries + (list.count < MaxMoves ? list.count : MaxMoves);
+  Move* const end = list.entries + MaxMoves;
+  Move* next;
+  if (list.count == 0 && hasRoomForEveryPiece(side)) {
+    next = generateMoves(*this, side, ListSink<false>{start, end}).next;
+  } else {
+    next = generateMoves(*this, side, ListSink<true>{start, end}).next;
+  }
+  list.count = static_cast<int>(next - list.entries);
 }
 
 }  // namespace corvane

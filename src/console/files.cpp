@@ -83,7 +83,15 @@ InputFile::InputFile(const std::string& name) : stream_(nullptr) {
 
 InputFile::~InputFile() { stream_.rdbuf(nullptr); }
 
-SaveResult saveFile(const std::string& name, const std::string& text) {
+std::string replacedFileName(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(name, error)) return name;
+  const std::filesystem::path linked = std::filesystem::canonical(name, error);
+  return error ? name : linked.string();
+}
+
+SaveResult saveFile(const std::string& given, const std::string& text) {
+  const std::string name = replacedFileName(given);
   // In the name's own directory, so that the rename stays on one file system;
   // a short name of its own, so that a long file name cannot make it too long.
   const std::filesystem::path directory = std::filesystem::path(name).parent_path();

@@ -33,6 +33,10 @@ class InputFile {
 
 enum class SaveResult { Saved, CannotOpen, Failed };
 
+// The file a replacing save writes: through a symbolic link, the linked file,
+// so that the link stays.
+std::string replacedFileName(const std::string& name);
+
 // Writes the text to a new file beside the name and renames it over the name.
 // On any failure the new file is removed and an old file keeps every byte.
 SaveResult saveFile(const std::string& name, const std::string& text);

@@ -154,41 +154,81 @@ FileMasks filesOf(std::uint64_t pawns) {
   return {static_cast<unsigned>(any), static_cast<unsigned>(several)};
 }
 
-// Bits set in x; the builtin is a library call unless the target has the instruction.
-constexpr int countBits(std::uint64_t x) {
-#ifdef __POPCNT__
-  return std::popcount(x);
-#else
-  x = x - ((x >> 1) & 0x5555555555555555ULL);
-  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
-#endif
+// Bits set in x, by the instruction when Hardware (only inside a function built
+// for it) and otherwise by arithmetic: without the instruction the builtin is a
+// library call.
+template <bool Hardware>
+[[gnu::always_inline]] inline int countBits(std::uint64_t x) {
+  if constexpr (Hardware) {
+    return __builtin_popcountll(x);
+  } else {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+  }
 }
 
 // Doubled, isolated and passed terms of one colour's pawns against the other's;
 // passedFiles gets the files on which that colour's pawns count as passed.
-int pawnTerms(std::uint64_t own, FileMasks mine, unsigned theirs, const int* pawnValue,
-              std::uint8_t& passedFiles) {
+template <bool Hardware>
+[[gnu::always_inline]] inline int pawnTerms(std::uint64_t own, FileMasks mine, unsigned theirs,
+                                            const int* pawnValue, std::uint8_t& passedFiles) {
   const unsigned isolated = mine.any & ~((mine.any << 1) | (mine.any >> 1));
   const unsigned passed = mine.any & ~(theirs | (theirs << 1) | (theirs >> 1));
   passedFiles = static_cast<std::uint8_t>(passed);
-  int score = -DoubledPawnPenalty * countBits(onFiles(own, mine.several));
-  score -= IsolatedOpposedPawnPenalty * countBits(onFiles(own, isolated & theirs));
-  score -= IsolatedPawnPenalty * countBits(onFiles(own, isolated & ~theirs));
+  int score = -DoubledPawnPenalty * countBits<Hardware>(onFiles(own, mine.several));
+  score -= IsolatedOpposedPawnPenalty * countBits<Hardware>(onFiles(own, isolated & theirs));
+  score -= IsolatedPawnPenalty * countBits<Hardware>(onFiles(own, isolated & ~theirs));
   for (std::uint64_t p = onFiles(own, passed); p != 0; p &= p - 1)
     score += PassedPawnFactor * pawnValue[squareOfBit(std::countr_zero(p))];
   return score;
 }
 
 // White's view of the pawn terms of both colours.
-int pawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t white, std::uint64_t black,
-                  std::uint8_t* passedFiles) {
+template <bool Hardware>
+[[gnu::always_inline]] inline int pawnStructureOf(const Evaluator::Tables& pieceSquare,
+                                                  std::uint64_t white, std::uint64_t black,
+                                                  std::uint8_t* passedFiles) {
   const FileMasks w = filesOf(white);
   const FileMasks b = filesOf(black);
-  return pawnTerms(white, w, b.any, pieceSquare[WhiteIndex][Pawn], passedFiles[WhiteIndex]) -
-         pawnTerms(black, b, w.any, pieceSquare[BlackIndex][Pawn], passedFiles[BlackIndex]);
+  return pawnTerms<Hardware>(white, w, b.any, pieceSquare[WhiteIndex][Pawn],
+                             passedFiles[WhiteIndex]) -
+         pawnTerms<Hardware>(black, b, w.any, pieceSquare[BlackIndex][Pawn],
+                             passedFiles[BlackIndex]);
 }
+
+int portablePawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t white,
+                          std::uint64_t black, std::uint8_t* passedFiles) {
+  return pawnStructureOf<false>(pieceSquare, white, black, passedFiles);
+}
+
+// The processor is asked once, at run time: a build must not assume the
+// processor it runs on.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("popcnt")]] int popcountPawnStructure(const Evaluator::Tables& pieceSquare,
+                                                    std::uint64_t white, std::uint64_t black,
+                                                    std::uint8_t* passedFiles) {
+  return pawnStructureOf<true>(pieceSquare, white, black, passedFiles);
+}
+
+bool processorCountsBits() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+
+int pawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t white, std::uint64_t black,
+                  std::uint8_t* passedFiles) {
+  static const bool countsBits = processorCountsBits();
+  return countsBits ? popcountPawnStructure(pieceSquare, white, black, passedFiles)
+                    : portablePawnStructure(pieceSquare, white, black, passedFiles);
+}
+#else
+int pawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t white, std::uint64_t black,
+                  std::uint8_t* passedFiles) {
+  return portablePawnStructure(pieceSquare, white, black, passedFiles);
+}
+#endif
 
 }  // namespace
 
@@ -320,15 +360,21 @@ EvaluationBase Evaluator::afterMove(const EvaluationBase& base, Move m) const {
 }
 
 int Evaluator::totalAfter(const EvaluationBase& base, Move m) const {
-  // applyMove without building the parts: a leaf needs only the sum.
-  if (m.captured() != 0 || m.hasAnyFlag(MoveCastleKingside | MoveCastleQueenside | MovePromotion))
+  // applyMove without building the parts: a leaf needs only the sum. Quiet
+  // moves, and captures between pieces (no pawn on either side, so the pawn
+  // terms stay), are summed here; the rest take the out-of-line path.
+  if (m.hasAnyFlag(MoveCastleKingside | MoveCastleQueenside | MovePromotion))
     return totalAfterSlow(pieceSquare_, base, m);
-  const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
+  const int captured = m.captured();
+  const int type = m.moverType();
+  if (captured != 0 && (captured == Pawn || type == Pawn))
+    return totalAfterSlow(pieceSquare_, base, m);
+  const int c = m.colourIndex();
   const int from = m.from();
   const int to = m.to();
-  const int type = m.moverType();
   const int(*own)[128] = pieceSquare_[c];
   int gain = own[type][to] - own[type][from];
+  if (captured != 0) gain += pieceSquare_[1 - c][captured][to];
   if (type == Pawn && ((base.passedFiles[c] >> fileOf(from)) & 1))
     gain += PassedPawnFactor * (own[Pawn][to] - own[Pawn][from]);
   return base.total() + (c == WhiteIndex ? gain : -gain);

@@ -47,20 +47,19 @@ int orderingScore(Move m, const std::int32_t* history) {
 }
 
 // Where a frontier node's moves are generated: each move with its packed key
-// (ordering score above list position), and the highest key so far.
+// (ordering score above list position). Unchecked, the caller has made sure
+// that every piece's moves fit.
+template <bool Checked>
 struct KeyedSink {
   Move* moves;
   std::int32_t* keys;
   int n;
-  std::int32_t top;
   const std::int32_t* history;
 
   void put(Move m, int score) {
-    if (n == MaxMoves) return;
+    if (Checked && n == MaxMoves) return;
     moves[n] = m;
-    const std::int32_t key = score << PositionBits | n;
-    keys[n] = key;
-    top = key > top ? key : top;
+    keys[n] = score << PositionBits | n;
     ++n;
   }
   void quiet(Move m) { put(m, history[m.fromTo()]); }
@@ -149,6 +148,65 @@ inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) 
     return type == Queen || type == (diagonal ? Bishop : Rook);
   }
   return false;
+}
+
+// The pieces of side that stand alone between the square kingSquare and an
+// enemy slider of their line: only their moves can expose that square
+// (mayExposeKingBeforeMake, or the make, answers for them).
+inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) {
+  using namespace boardtables;
+  const int bit = (kingSquare + (kingSquare & 7)) >> 1;
+  const int own = side == Black ? 1 : 0;
+  const std::uint64_t* enemy = board.typeSquares[own ^ 1];
+  std::uint64_t snipers = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
+                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  const std::uint64_t occupied =
+      board.typeSquares[0][Board::AllTypes] | board.typeSquares[1][Board::AllTypes];
+  std::uint64_t pinned = 0;
+  for (; snipers != 0; snipers &= snipers - 1) {
+    const int sniperBit = std::countr_zero(snipers);
+    const int d = Masks.line[squareOfBit(sniperBit) - kingSquare + AttackMasks::LineOrigin];
+    const std::uint64_t between =
+        (Masks.ray[d][bit] ^ Masks.ray[d][sniperBit] ^ (std::uint64_t{1} << sniperBit)) & occupied;
+    if (between != 0 && (between & (between - 1)) == 0) pinned |= between;
+  }
+  return pinned & board.typeSquares[own][Board::AllTypes];
+}
+
+// While side's king on kingSquare is in check: the squares where a move of
+// another piece, not pinned, ends the check - the checking piece's square and,
+// for a slider, the squares between; none in a double check.
+inline std::uint64_t checkEndingSquares(const Board& board, int side, int kingSquare) {
+  using namespace boardtables;
+  const int bit = (kingSquare + (kingSquare & 7)) >> 1;
+  const int own = side == Black ? 1 : 0;
+  const std::uint64_t* enemy = board.typeSquares[own ^ 1];
+  std::uint64_t checkers = (Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
+                           (Masks.pawnAttackers[own][bit] & enemy[Pawn]);
+  std::uint64_t blocks = 0;
+  std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
+                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  const std::uint64_t occupied =
+      board.typeSquares[0][Board::AllTypes] | board.typeSquares[1][Board::AllTypes];
+  for (; sliders != 0; sliders &= sliders - 1) {
+    const int sliderBit = std::countr_zero(sliders);
+    const int d = Masks.line[squareOfBit(sliderBit) - kingSquare + AttackMasks::LineOrigin];
+    const std::uint64_t between =
+        Masks.ray[d][bit] ^ Masks.ray[d][sliderBit] ^ (std::uint64_t{1} << sliderBit);
+    if ((between & occupied) != 0) continue;
+    checkers |= std::uint64_t{1} << sliderBit;
+    blocks |= between;
+  }
+  if ((checkers & (checkers - 1)) != 0) return 0;
+  return checkers | blocks;
+}
+
+// Makes m, tests the mover's king, unmakes m.
+inline bool makesIllegal(Board& board, Move m, int side) {
+  board.makeMove(m);
+  const bool illegal = board.inCheck(side) != 0;
+  board.unmakeMove(m);
+  return illegal;
 }
 
 int elapsedMs(std::chrono::steady_clock::time_point start,
@@ -301,18 +359,18 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   Move* moves = list.entries;
   // Ordering keys: the score above the list position, so that one maximum finds
   // the best score at its highest position; the generator writes them beside the
-  // moves and keeps the first selection's maximum. Once a history counter has
+  // moves. Once a history counter has
   // reached 2^22 the scores no longer leave room for the position: the moves
   // then take the plain two-step scan.
   std::int32_t keys[MaxMoves];
-  std::int32_t firstTop = 0;
   const bool packed = !historyWide_;
   int n = 0;
   if (packed && (side == White || side == Black)) {
-    KeyedSink out{moves, keys, 0, 0, historyTable_};
-    generateMoves(board, side, out);
-    n = out.n;
-    firstTop = out.top;
+    if (board.hasRoomForEveryPiece(side)) {
+      n = generateMoves(board, side, KeyedSink<false>{moves, keys, 0, historyTable_}).n;
+    } else {
+      n = generateMoves(board, side, KeyedSink<true>{moves, keys, 0, historyTable_}).n;
+    }
   } else if (!packed) {
     list.count = 0;
     board.generate(side, list);
@@ -323,15 +381,16 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int king = kingSquareOf(side);
+  const bool kingKnown =
+      board.pieces[side == Black ? board.blackKing : board.whiteKing].code == side + King;
+  const std::uint64_t pinned = pinnedPieces(board, side, king);
+  const std::uint64_t checkEnding =
+      inCheck && kingKnown ? checkEndingSquares(board, side, king) : 0;
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
       std::int32_t top = keys[0];
-      if (packed && i == n - 1) {
-        top = firstTop;
-      } else {
-        for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
-      }
+      for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
       int best;
       if (packed) {
         best = top & PositionMask;
@@ -351,17 +410,30 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
     const Move m = moves[i];
     // A leaf is scored from the move alone, so a move that is plainly legal is
     // not made; a capture still gets the table re-entry its unmake would cause.
-    if (!inCheck && m.moverType() != King && !m.isEnPassant() && m.captured() != King &&
-        !mayExposeKingBeforeMake(board, m, king)) {
+    // A king's step is tested on its destination the same way, check or not
+    // (when it is the king that the check test looks at).
+    bool illegal;
+    if (m.captured() == King || m.isEnPassant() || m.isCastle()) {
+      illegal = makesIllegal(board, m, side);
+    } else if (m.moverType() == King && kingKnown && m.from() == king) {
+      illegal = board.attackedAfterKingStep(m.from(), m.to(), side) != 0;
+      if (m.captured() != 0) board.reenterCaptured(m.to());
+    } else if (m.moverType() != King && !inCheck &&
+               ((pinned & boardtables::squareBit(m.from())) == 0 ||
+                !mayExposeKingBeforeMake(board, m, king))) {
+      illegal = false;
+      if (m.captured() != 0) board.reenterCaptured(m.to());
+    } else if (m.moverType() != King && inCheck && kingKnown &&
+               (pinned & boardtables::squareBit(m.from())) == 0) {
+      // In check: a piece that shields nothing ends the check or leaves it.
+      illegal = (checkEnding & boardtables::squareBit(m.to())) == 0;
       if (m.captured() != 0) board.reenterCaptured(m.to());
     } else {
-      board.makeMove(m);
-      const bool illegal = board.inCheck(side) != 0;
-      board.unmakeMove(m);
-      if (illegal) {
-        --list.count;
-        continue;
-      }
+      illegal = makesIllegal(board, m, side);
+    }
+    if (illegal) {
+      --list.count;
+      continue;
     }
     ++nodeCount_;  // the leaf
     const int leaf = evaluator_.totalAfter(base, m);

@@ -216,5 +216,35 @@ TEST(Attack, SideWithoutColourTestsTheWhiteKingAgainstEveryPiece) {
   EXPECT_EQ(board.inCheck(NoGame), 0);  // pawns attack only the two real colours
 }
 
+// The search tests a king's step without making it: the answer must be the check
+// test after the move, for x-rays through the square the king leaves, defended
+// and undefended captures, and steps next to the other king.
+TEST(Attack, KingStepWithoutMakingMatchesTheCheckAfterIt) {
+  const char* fens[] = {
+      "4k3/8/8/8/r3K3/8/8/8 w - -",    // the rook's ray goes on through e4
+      "4k3/8/8/3q4/4K3/8/8/8 w - -",   // the queen beside the king: taking it
+      "4k3/8/8/3qr3/4K3/8/8/8 w - -",  // ... defended by the rook behind
+      "8/8/8/2k5/8/2K5/8/8 w - -",     // kings one step apart
+      "4k3/8/8/2b5/8/8/4K3/8 b - -",   // black to move, the white king stepping
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
+      "8/8/3p4/1Pp4r/1K3p2/6k1/4P1P1/1R6 w - c6",
+  };
+  for (const char* fen : fens) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(fen), FenOk) << fen;
+    for (int side : {White, Black}) {
+      MoveList list;
+      board.generate(side, list);
+      for (Move m : list) {
+        if (m.moverType() != King || m.isCastle()) continue;
+        Board made = board;
+        made.makeMove(m);
+        EXPECT_EQ(board.attackedAfterKingStep(m.from(), m.to(), side), made.inCheck(side))
+            << fen << " " << coordinateText(m);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvane

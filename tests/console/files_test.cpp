@@ -87,6 +87,19 @@ TEST_F(Files, ASaveReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(read(longName + ".fen"), s.game.board.toFen() + "\n");
 }
 
+TEST_F(Files, ASaveThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
+  fs::create_directory("real");
+  write("real/p.fen", "old\n");
+  fs::create_symlink("real/p.fen", "p.fen");
+  testing::Session s("y\n");
+  newGame(s.game);
+  ParseCommand(s.game, "savepos p");
+  EXPECT_TRUE(s.take().ends_with("Position saved.\n"));
+  EXPECT_TRUE(fs::is_symlink("p.fen"));
+  EXPECT_EQ(read("real/p.fen"), s.game.board.toFen() + "\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("real"), fs::directory_iterator()), 1);
+}
+
 TEST_F(Files, OnlyRegularFilesOpen) {
   fs::create_directory("dir");
   ASSERT_EQ(mkfifo("fifo", 0600), 0);

@@ -129,6 +129,13 @@ TEST_F(BookTool, SkipsBadGamesFromTheBadMoveAndSaysWhich) {
   const std::string book = read("out.bk");
   EXPECT_EQ(book.size(), 4u + 4 * 135);
 
+  // A move's bytes from the file reach the terminal only in a visible form.
+  write("hostile.pgn", "1. e4 Q\x1b\x07\x01 *\n");
+  EXPECT_EQ(
+      tool({"hostile.pgn", "-o", "hostile.bk"}).err,
+      "corvane-book: hostile.pgn: game 1, ply 2: unreadable move \"Q\\x1b\\x07\\x01\"; rest of "
+      "game skipped\n");
+
   // Quiet: nothing said, and the same bytes again, from standard input as well.
   const ToolRun quiet = tool({"--quiet", "-", "-o", "again.bk"}, read("games.pgn"));
   EXPECT_EQ(quiet.status, 0);
@@ -148,6 +155,30 @@ TEST_F(BookTool, KeepsTheOldBookWhenItCannotFinish) {
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(nowhere.err.rfind("corvane-book: cannot write no/such/dir/out.bk: ", 0), 0u)
       << nowhere.err;
+
+  // The output named as an input (by another name too) is refused before anything is read.
+  std::filesystem::create_symlink("games.pgn", "same.pgn");
+  const ToolRun over = tool({"same.pgn", "-o", "games.pgn"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.err, "corvane-book: the output games.pgn is also an input\n" + Usage);
+  EXPECT_EQ(read("games.pgn"), "1. e4 *\n");
+  std::filesystem::remove("same.pgn");
+
+  // A name as long as a file name may be.
+  const std::string longName(255, 'b');
+  EXPECT_EQ(tool({"games.pgn", "-o", longName}).status, 0);
+  EXPECT_EQ(read(longName).size(), 4u + 135);
+  std::filesystem::remove(longName);
+
+  // Through a symbolic link the linked book is replaced and the link kept.
+  std::filesystem::create_directory("shared");
+  std::filesystem::create_symlink("shared/linked.bk", "link.bk");
+  write("shared/linked.bk", "old");
+  EXPECT_EQ(tool({"games.pgn", "-o", "link.bk"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.bk"));
+  EXPECT_EQ(read("shared/linked.bk").size(), 4u + 135);
+  std::filesystem::remove_all("shared");
+  std::filesystem::remove("link.bk");
 
   // A finished run replaces the book and leaves no temporary file behind.
   EXPECT_EQ(tool({"games.pgn", "-o", "out.bk"}).status, 0);
