@@ -392,8 +392,9 @@ class UciSession {
       if (clock)
         job.budget = clockBudget(request.time[us], request.increment[us], request.movesToGo);
       if (request.moveTime >= 0) {
-        job.budget.hardMs = std::min(job.budget.hardMs, request.moveTime);
-        job.budget.softMs = std::min(job.budget.softMs, request.moveTime);
+        const std::int64_t stopMs = moveTimeStopMs(request.moveTime);
+        job.budget.hardMs = std::min(job.budget.hardMs, stopMs);
+        job.budget.softMs = std::min(job.budget.softMs, stopMs);
       }
     }
     job.plan.softDeadline = &softDeadline_;

@@ -108,4 +108,9 @@ TimeBudget clockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int mo
   return budget;
 }
 
+std::int64_t moveTimeStopMs(std::int64_t moveTimeMs) {
+  const std::int64_t time = std::max<std::int64_t>(moveTimeMs, 0);
+  return time - std::min(MoveOverheadMs, time / 2);
+}
+
 }  // namespace corvane

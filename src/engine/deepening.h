@@ -68,4 +68,8 @@ constexpr int HardShareFactor = 3;
 // timeLeftMs and incrementMs: the side to move's clock; movesToGo 0 when not given.
 TimeBudget clockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo);
 
+// "movetime": the interface counts its pipes' delay in the time too, so the
+// same overhead is kept back, but never more than half the time.
+std::int64_t moveTimeStopMs(std::int64_t moveTimeMs);
+
 }  // namespace corvane

@@ -175,5 +175,10 @@ TEST(Deepening, ClockBudgetSharesTheClockAndNeverTakesHalfOfIt) {
   }
 }
 
+TEST(Deepening, MoveTimeKeepsTheOverheadBackButNeverHalfOfIt) {
+  const std::int64_t cases[][2] = {{1000, 950}, {100, 50}, {60, 30}, {1, 1}, {0, 0}};
+  for (const auto& [moveTime, stop] : cases) EXPECT_EQ(moveTimeStopMs(moveTime), stop) << moveTime;
+}
+
 }  // namespace
 }  // namespace corvane
