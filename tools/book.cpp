@@ -290,6 +290,12 @@ bool writeAtomically(const std::string& given, const BookBuilder& builder,
                      const BookBuilder::Options& options, std::size_t& positions,
                      std::string& error) {
   const std::string path = replacedFileName(given);
+  // A device or FIFO by that name (/dev/null) is never replaced by a file.
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
   // A short name of its own beside the book, so that a long book name still fits.
   std::string temp = (std::filesystem::path(path).parent_path() / ".corvane-book-XXXXXX").string();
   if (temp.size() >= sizeof pendingName) {

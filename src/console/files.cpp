@@ -92,6 +92,9 @@ std::string replacedFileName(const std::string& name) {
 
 SaveResult saveFile(const std::string& given, const std::string& text) {
   const std::string name = replacedFileName(given);
+  // A file its owner cannot write stays protected, as an open for writing would keep it.
+  if (access(name.c_str(), F_OK) == 0 && access(name.c_str(), W_OK) != 0)
+    return SaveResult::CannotOpen;
   // In the name's own directory, so that the rename stays on one file system;
   // a short name of its own, so that a long file name cannot make it too long.
   const std::filesystem::path directory = std::filesystem::path(name).parent_path();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -98,6 +99,17 @@ TEST_F(Files, ASaveThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
   EXPECT_TRUE(fs::is_symlink("p.fen"));
   EXPECT_EQ(read("real/p.fen"), s.game.board.toFen() + "\n");
   EXPECT_EQ(std::distance(fs::directory_iterator("real"), fs::directory_iterator()), 1);
+}
+
+TEST_F(Files, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
+  write("p.fen", "old\n");
+  fs::permissions("p.fen", fs::perms::owner_read);
+  testing::Session s("y\n");
+  newGame(s.game);
+  ParseCommand(s.game, "savepos p");
+  EXPECT_TRUE(s.take().ends_with("Cannot open file 'p.fen' for output.\n"));
+  EXPECT_EQ(read("p.fen"), "old\n");
 }
 
 TEST_F(Files, OnlyRegularFilesOpen) {

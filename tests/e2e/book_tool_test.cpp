@@ -2,6 +2,7 @@
 // write, and books from real data that the program then plays from.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,14 @@ TEST_F(BookTool, KeepsTheOldBookWhenItCannotFinish) {
   EXPECT_EQ(over.err, "corvane-book: the output games.pgn is also an input\n" + Usage);
   EXPECT_EQ(read("games.pgn"), "1. e4 *\n");
   std::filesystem::remove("same.pgn");
+
+  // A FIFO (as a device) by the book's name stays what it is.
+  ASSERT_EQ(mkfifo("fifo.bk", 0600), 0);
+  const ToolRun fifo = tool({"games.pgn", "-o", "fifo.bk"});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(fifo.err, "corvane-book: cannot write fifo.bk: not a regular file\n");
+  EXPECT_EQ(std::filesystem::status("fifo.bk").type(), std::filesystem::file_type::fifo);
+  std::filesystem::remove("fifo.bk");
 
   // A name as long as a file name may be.
   const std::string longName(255, 'b');
