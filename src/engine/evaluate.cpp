@@ -230,9 +230,28 @@ int pawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t white, std
 }
 #endif
 
+constexpr std::uint64_t WhitePawnHashFactor = 0x9E3779B97F4A7C15ULL;
+constexpr std::uint64_t BlackPawnHashFactor = 0xC2B2AE3D27D4EB4FULL;
+
+// pawnStructure through the cache: the same pawn sets recur across the tree.
+int cachedPawnStructure(const Evaluator::Tables& pieceSquare, Evaluator::PawnEntry* cache,
+                        std::uint64_t white, std::uint64_t black, std::uint8_t* passedFiles) {
+  const std::uint64_t hash = white * WhitePawnHashFactor ^ black * BlackPawnHashFactor;
+  Evaluator::PawnEntry& entry = cache[hash >> (64 - Evaluator::PawnCacheBits)];
+  if (entry.white != white || entry.black != black) {
+    entry.score = pawnStructure(pieceSquare, white, black, entry.passedFiles);
+    entry.white = white;
+    entry.black = black;
+  }
+  passedFiles[WhiteIndex] = entry.passedFiles[WhiteIndex];
+  passedFiles[BlackIndex] = entry.passedFiles[BlackIndex];
+  return entry.score;
+}
+
 }  // namespace
 
 void Evaluator::prepare(const Board& board) {
+  for (PawnEntry& entry : pawnCache_) entry = PawnEntry{};
   Tables& pieceSquare = pieceSquare_;
   for (auto& colour : pieceSquare)
     for (auto& row : colour)
@@ -287,7 +306,8 @@ namespace {
 // The parts after m; with WithPawnSets false only the result's total is meant
 // to be read (its pawn sets and passed files are left unset).
 template <bool WithPawnSets>
-EvaluationBase applyMove(const Evaluator::Tables& pieceSquare, const EvaluationBase& base, Move m) {
+EvaluationBase applyMove(const Evaluator::Tables& pieceSquare, Evaluator::PawnEntry* pawnCache,
+                         const EvaluationBase& base, Move m) {
   const int c = m.isBlackMover() ? BlackIndex : WhiteIndex;
   const int o = 1 - c;
   const int from = m.from();
@@ -337,8 +357,8 @@ EvaluationBase applyMove(const Evaluator::Tables& pieceSquare, const EvaluationB
     if (!m.isPromotion()) pawns[c] |= std::uint64_t{1} << bitOf(to);
   }
   if (captured == Pawn) pawns[o] &= ~(std::uint64_t{1} << bitOf(victimSquare));
-  next.pawnStructure =
-      pawnStructure(pieceSquare, pawns[WhiteIndex], pawns[BlackIndex], next.passedFiles);
+  next.pawnStructure = cachedPawnStructure(pieceSquare, pawnCache, pawns[WhiteIndex],
+                                           pawns[BlackIndex], next.passedFiles);
   if constexpr (WithPawnSets) {
     next.pawns[WhiteIndex] = pawns[WhiteIndex];
     next.pawns[BlackIndex] = pawns[BlackIndex];
@@ -349,14 +369,15 @@ EvaluationBase applyMove(const Evaluator::Tables& pieceSquare, const EvaluationB
 // Captures, promotions and castling: kept out of line so that the common quiet
 // move pays for no more registers than it uses.
 [[gnu::noinline]] int totalAfterSlow(const Evaluator::Tables& pieceSquare,
-                                     const EvaluationBase& base, Move m) {
-  return applyMove<false>(pieceSquare, base, m).total();
+                                     Evaluator::PawnEntry* pawnCache, const EvaluationBase& base,
+                                     Move m) {
+  return applyMove<false>(pieceSquare, pawnCache, base, m).total();
 }
 
 }  // namespace
 
 EvaluationBase Evaluator::afterMove(const EvaluationBase& base, Move m) const {
-  return applyMove<true>(pieceSquare_, base, m);
+  return applyMove<true>(pieceSquare_, pawnCache_, base, m);
 }
 
 int Evaluator::totalAfter(const EvaluationBase& base, Move m) const {
@@ -364,11 +385,11 @@ int Evaluator::totalAfter(const EvaluationBase& base, Move m) const {
   // moves, and captures between pieces (no pawn on either side, so the pawn
   // terms stay), are summed here; the rest take the out-of-line path.
   if (m.hasAnyFlag(MoveCastleKingside | MoveCastleQueenside | MovePromotion))
-    return totalAfterSlow(pieceSquare_, base, m);
+    return totalAfterSlow(pieceSquare_, pawnCache_, base, m);
   const int captured = m.captured();
   const int type = m.moverType();
   if (captured != 0 && (captured == Pawn || type == Pawn))
-    return totalAfterSlow(pieceSquare_, base, m);
+    return totalAfterSlow(pieceSquare_, pawnCache_, base, m);
   const int c = m.colourIndex();
   const int from = m.from();
   const int to = m.to();

@@ -49,8 +49,20 @@ class Evaluator {
   // zero, so a captured entry (code 0) adds nothing wherever it last stood.
   using Tables = int[2][8][128];
 
+  // Pawn terms already computed during this search, by pawn sets.
+  struct PawnEntry {
+    std::uint64_t white = ~std::uint64_t{0};  // no position has these sets: the entry is empty
+    std::uint64_t black = ~std::uint64_t{0};
+    int score = 0;
+    std::uint8_t passedFiles[2] = {0, 0};
+  };
+  static constexpr int PawnCacheBits = 10;
+
  private:
   Tables pieceSquare_ = {};
+  // Filled by the searches' afterMove and totalAfter; the tables it depends on
+  // change only in prepare, which empties it.
+  mutable PawnEntry pawnCache_[1 << PawnCacheBits];
 };
 
 }  // namespace corvane

@@ -109,5 +109,39 @@ TEST(Evaluate, CapturedEntriesAddNothing) {
   board.unmakeMove(capture);
 }
 
+TEST(Evaluate, PartsAfterAMoveMatchTheMadePosition) {
+  // Pawn captures, promotions and en passant change the pawn terms; each
+  // position is walked twice, so the second pass reads terms found by the first,
+  // and the root's tables are built again between positions.
+  const char* fens[] = {
+      "4k3/1P3p2/8/2pP4/1P2p3/5P2/6pp/R3K2R w KQ c6",
+      "r3k2r/pp3ppp/8/3pP3/2P5/8/PP3PPP/R3K2R b KQkq -",
+      "4k3/8/8/3p4/4P3/8/8/4K3 w - -",
+  };
+  Evaluator evaluator;
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    Board board;
+    ASSERT_EQ(board.setFromFen(fen), FenOk);
+    evaluator.prepare(board);
+    const int side = board.sideToMove;
+    const EvaluationBase base = evaluator.base(board);
+    MoveList moves;
+    board.legalMoves(side, moves);
+    for (int pass = 0; pass < 2; ++pass)
+      for (Move m : moves) {
+        const EvaluationBase after = evaluator.afterMove(base, m);
+        const int leaf = evaluator.totalAfter(base, m);
+        board.makeMove(m);
+        const EvaluationBase made = evaluator.base(board);
+        board.unmakeMove(m);
+        EXPECT_EQ(after.total(), made.total());
+        EXPECT_EQ(leaf, made.total());
+        EXPECT_EQ(after.passedFiles[0], made.passedFiles[0]);
+        EXPECT_EQ(after.passedFiles[1], made.passedFiles[1]);
+      }
+  }
+}
+
 }  // namespace
 }  // namespace corvane
