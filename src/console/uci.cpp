@@ -62,6 +62,15 @@ bool readInteger(const std::string& word, std::int64_t& value) {
   return true;
 }
 
+// Input quoted back in an info string: its control bytes written as \xHH and a
+// long one cut short, so that no line the interface reads carries them.
+std::string quoted(const std::string& text) {
+  constexpr std::size_t MaxQuoted = 120;  // a whole FEN fits
+  std::string shown = visibleText(text);
+  if (shown.size() > MaxQuoted) shown = shown.substr(0, MaxQuoted) + "...";
+  return "'" + shown + "'";
+}
+
 // The legal move a UCI word names: from- and to-square, and a promotion's
 // piece letter, which a promotion needs and no other move may have.
 Move parseUciMove(const std::string& word, Board& board) {
@@ -156,7 +165,7 @@ GoRequest parseGo(const Words& words) {
              words[i + 1][1] <= '8')
         ++i;
     } else {
-      go.problems.push_back("unknown word '" + w + "'");
+      go.problems.push_back("unknown word " + quoted(w));
     }
   }
   return go;
@@ -276,11 +285,11 @@ class UciSession {
     std::size_t first = 0;
     while (first < words.size() && !isCommand(words[first])) ++first;
     if (first == words.size()) {
-      note("unknown command '" + words[0] + "'");
+      note("unknown command " + quoted(words[0]));
       return true;
     }
     if (first > 0) {
-      note("unknown command '" + words[0] + "' skipped");
+      note("unknown command " + quoted(words[0]) + " skipped");
       words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(first));
     }
     const std::string& command = words[0];
@@ -336,7 +345,7 @@ class UciSession {
       if (v == "true" || v == "false") {
         ownBook_ = v == "true";
       } else {
-        note("OwnBook takes true or false, not '" + value + "'");
+        note("OwnBook takes true or false, not " + quoted(value));
       }
     } else if (key == "depth") {
       std::int64_t depth = 0;
@@ -344,11 +353,11 @@ class UciSession {
         depthOption_ = static_cast<int>(depth);
       } else {
         note("Depth takes a number from " + std::to_string(MinDepth) + " to " +
-             std::to_string(MaxDepth) + ", not '" + value + "'; it stays " +
+             std::to_string(MaxDepth) + ", not " + quoted(value) + "; it stays " +
              std::to_string(depthOption_));
       }
     } else {
-      note("no option named '" + name + "'");
+      note("no option named " + quoted(name));
     }
   }
 
@@ -565,7 +574,7 @@ PositionReading readPosition(const std::vector<std::string>& words, Board& board
     const FenResult result = set.setFromFen(fen.c_str());
     if (result != FenOk) {
       reading.outcome = PositionOutcome::Cleared;
-      reading.notes.push_back("invalid FEN '" + fen + "' (" + fenProblem(result) +
+      reading.notes.push_back("invalid FEN " + quoted(fen) + " (" + fenProblem(result) +
                               "): no position is set");
       return reading;
     }
@@ -575,13 +584,14 @@ PositionReading readPosition(const std::vector<std::string>& words, Board& board
     return reading;
   }
   if (i < words.size() && words[i] != "moves")
-    reading.notes.push_back("position: '" + words[i] + "' ignored (moves follow the word moves)");
+    reading.notes.push_back("position: " + quoted(words[i]) +
+                            " ignored (moves follow the word moves)");
   while (i < words.size() && words[i] != "moves") ++i;
   for (++i; i < words.size(); ++i) {
     const Move m = parseUciMove(words[i], set);
     if (m.isNone()) {
-      reading.notes.push_back("illegal move '" + words[i] +
-                              "' in position: it and the moves after it are ignored");
+      reading.notes.push_back("illegal move " + quoted(words[i]) +
+                              " in position: it and the moves after it are ignored");
       break;
     }
     set.makeMove(m);

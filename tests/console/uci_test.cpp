@@ -87,9 +87,13 @@ TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(uciSession(std::string(c.line) + "\nisready\n"), std::string(c.answer) + "readyok\n");
   }
+  // Input is quoted visibly and cut short: an interface reads lines of bounded length.
   const std::string longWord(100000, 'x');
   EXPECT_EQ(uciSession(longWord + "\nisready\n"),
-            "info string unknown command '" + longWord + "'\nreadyok\n");
+            "info string unknown command '" + longWord.substr(0, 120) + "...'\nreadyok\n");
+  EXPECT_EQ(uciSession("\x1b[2J\x07"
+                       "bell isready\n"),
+            "info string unknown command '\\x1b[2J\\x07bell' skipped\nreadyok\n");
 }
 
 TEST(Uci, GoWithoutAPositionOrWithBadWordsSaysSo) {
