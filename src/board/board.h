@@ -193,8 +193,9 @@ namespace boardtables {
 
 inline constexpr int KnightJumps[8] = {31, 33, 14, 18, -18, -14, -33, -31};
 
-// A square's bit in the 64-bit square sets.
-constexpr std::uint64_t squareBit(int s) { return std::uint64_t{1} << ((s + (s & 7)) >> 1); }
+// A square's index in the 64-bit square sets, and its bit there.
+constexpr int bitOfSquare(int s) { return (s + (s & 7)) >> 1; }
+constexpr std::uint64_t squareBit(int s) { return std::uint64_t{1} << bitOfSquare(s); }
 constexpr int squareOfBit(int bit) { return bit + (bit & ~7); }
 
 // Per square (bit index): the squares a knight or king there reaches, the squares
@@ -244,6 +245,12 @@ struct AttackMasks {
     }
   }
   static constexpr int LineOrigin = 119;
+
+  // The squares strictly between a square (bit) and a piece on its line in
+  // direction d (fromBit).
+  constexpr std::uint64_t between(int d, int bit, int fromBit) const {
+    return ray[d][bit] ^ ray[d][fromBit] ^ (std::uint64_t{1} << fromBit);
+  }
 };
 inline constexpr AttackMasks Masks{};
 
@@ -273,7 +280,7 @@ inline int Board::isAttacked(int s, int side) const {
   if ((side != White && side != Black) || static_cast<unsigned>(s) >= 128 || !onBoard(s)) {
     return isAttackedByAnyColour(s, side);
   }
-  const int bit = (s + (s & 7)) >> 1;
+  const int bit = bitOfSquare(s);
   const int own = side == White ? 0 : 1;
   const std::uint64_t* enemy = typeSquares[own ^ 1];
   if ((Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
@@ -287,8 +294,7 @@ inline int Board::isAttacked(int s, int side) const {
   for (; sliders != 0; sliders &= sliders - 1) {
     const int fromBit = std::countr_zero(sliders);
     const int d = Masks.line[squareOfBit(fromBit) - s + AttackMasks::LineOrigin];
-    const std::uint64_t between =
-        Masks.ray[d][bit] ^ Masks.ray[d][fromBit] ^ (std::uint64_t{1} << fromBit);
+    const std::uint64_t between = Masks.between(d, bit, fromBit);
     if ((between & occupied) == 0) return 1;
   }
   return 0;
@@ -296,7 +302,7 @@ inline int Board::isAttacked(int s, int side) const {
 
 inline int Board::attackedAfterKingStep(int from, int to, int side) const {
   using namespace boardtables;
-  const int bit = (to + (to & 7)) >> 1;
+  const int bit = bitOfSquare(to);
   const int own = side == White ? 0 : 1;
   // A piece taken on the destination is in none of the masks of its own square;
   // the king no longer blocks the square it left.
@@ -313,8 +319,7 @@ inline int Board::attackedAfterKingStep(int from, int to, int side) const {
   for (; sliders != 0; sliders &= sliders - 1) {
     const int fromBit = std::countr_zero(sliders);
     const int d = Masks.line[squareOfBit(fromBit) - to + AttackMasks::LineOrigin];
-    const std::uint64_t between =
-        Masks.ray[d][bit] ^ Masks.ray[d][fromBit] ^ (std::uint64_t{1} << fromBit);
+    const std::uint64_t between = Masks.between(d, bit, fromBit);
     if ((between & occupied) == 0) return 1;
   }
   return 0;

@@ -155,7 +155,7 @@ inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) 
 // (mayExposeKingBeforeMake, or the make, answers for them).
 inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) {
   using namespace boardtables;
-  const int bit = (kingSquare + (kingSquare & 7)) >> 1;
+  const int bit = bitOfSquare(kingSquare);
   const int own = side == Black ? 1 : 0;
   const std::uint64_t* enemy = board.typeSquares[own ^ 1];
   std::uint64_t snipers = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
@@ -166,8 +166,7 @@ inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) 
   for (; snipers != 0; snipers &= snipers - 1) {
     const int sniperBit = std::countr_zero(snipers);
     const int d = Masks.line[squareOfBit(sniperBit) - kingSquare + AttackMasks::LineOrigin];
-    const std::uint64_t between =
-        (Masks.ray[d][bit] ^ Masks.ray[d][sniperBit] ^ (std::uint64_t{1} << sniperBit)) & occupied;
+    const std::uint64_t between = Masks.between(d, bit, sniperBit) & occupied;
     if (between != 0 && (between & (between - 1)) == 0) pinned |= between;
   }
   return pinned & board.typeSquares[own][Board::AllTypes];
@@ -178,7 +177,7 @@ inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) 
 // for a slider, the squares between; none in a double check.
 inline std::uint64_t checkEndingSquares(const Board& board, int side, int kingSquare) {
   using namespace boardtables;
-  const int bit = (kingSquare + (kingSquare & 7)) >> 1;
+  const int bit = bitOfSquare(kingSquare);
   const int own = side == Black ? 1 : 0;
   const std::uint64_t* enemy = board.typeSquares[own ^ 1];
   std::uint64_t checkers = (Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
@@ -191,8 +190,7 @@ inline std::uint64_t checkEndingSquares(const Board& board, int side, int kingSq
   for (; sliders != 0; sliders &= sliders - 1) {
     const int sliderBit = std::countr_zero(sliders);
     const int d = Masks.line[squareOfBit(sliderBit) - kingSquare + AttackMasks::LineOrigin];
-    const std::uint64_t between =
-        Masks.ray[d][bit] ^ Masks.ray[d][sliderBit] ^ (std::uint64_t{1} << sliderBit);
+    const std::uint64_t between = Masks.between(d, bit, sliderBit);
     if ((between & occupied) != 0) continue;
     checkers |= std::uint64_t{1} << sliderBit;
     blocks |= between;
