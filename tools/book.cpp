@@ -291,8 +291,7 @@ bool writeAtomically(const std::string& given, const BookBuilder& builder,
                      std::string& error) {
   const std::string path = replacedFileName(given);
   // A device or FIFO by that name (/dev/null) is never replaced by a file.
-  struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  if (fileKind(path) == FileKind::Other) {
     error = "not a regular file";
     return false;
   }

@@ -18,6 +18,7 @@
 #include "engine/book.h"
 #include "engine/polyglot.h"
 #include "notation/coordinate.h"
+#include "support/moves.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 
@@ -202,12 +203,7 @@ TEST_F(BookTool, KeepsTheOldBookWhenItCannotFinish) {
 
 // The book's move after the coordinate moves, as the program finds it.
 std::string bookReply(const OpeningBook& book, const std::vector<std::string>& moves) {
-  Board board;
-  board.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-  for (const std::string& text : moves) {
-    board.makeMove(parseCoordinateMove(text.c_str(), board));
-    board.toggleSide();
-  }
+  const Board board = testing::afterMoves(moves);
   const Move m = book.lookup(board, board.sideToMove);
   return m ? coordinateText(m) : "(none)";
 }

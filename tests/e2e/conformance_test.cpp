@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,13 +21,8 @@ namespace corvane {
 namespace {
 
 using testing::Child;
+using testing::nowMs;
 using testing::TempDir;
-
-long long nowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The program with a pseudo-terminal as its controlling terminal and its
 // standard streams; the test holds the master side.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,14 +24,9 @@ namespace corvane {
 namespace {
 
 using testing::Child;
+using testing::nowMs;
+using testing::nowUs;
 using testing::TempDir;
-
-long long nowUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-long long nowMs() { return nowUs() / 1000; }
 
 std::vector<std::string> splitWords(const std::string& line) {
   std::istringstream in(line);

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/reference_search.h"
 #include "notation/coordinate.h"
+#include "support/positions.h"
 
 namespace corvane {
 namespace {
@@ -20,11 +21,7 @@ constexpr int Deepest = 4;
 constexpr int Deepest = 5;
 #endif
 
-Board boardOf(const char* fen) {
-  Board board;
-  EXPECT_EQ(board.setFromFen(fen), FenOk) << fen;
-  return board;
-}
+using testing::boardFrom;
 
 std::vector<DepthResult> deepenAll(const Board& root, const DeepeningPlan& plan,
                                    const std::atomic<bool>& stop, DepthResult* last = nullptr) {
@@ -50,10 +47,10 @@ TEST(Deepening, EveryFinishedDepthIsTheFixedDepthSearchOfThatDepth) {
     DeepeningPlan plan;
     plan.maxDepth = Deepest;
     DepthResult last;
-    const std::vector<DepthResult> finished = deepenAll(boardOf(fen), plan, stop, &last);
+    const std::vector<DepthResult> finished = deepenAll(boardFrom(fen), plan, stop, &last);
     ASSERT_EQ(finished.size(), static_cast<std::size_t>(Deepest));
     for (const DepthResult& d : finished) {
-      Board referenceBoard = boardOf(fen);
+      Board referenceBoard = boardFrom(fen);
       testing::ReferenceSearch reference(referenceBoard);
       const int score = reference.run(referenceBoard.sideToMove, d.depth);
       EXPECT_EQ(coordinateText(d.move), coordinateText(reference.best)) << "depth " << d.depth;
@@ -66,7 +63,7 @@ TEST(Deepening, EveryFinishedDepthIsTheFixedDepthSearchOfThatDepth) {
 }
 
 TEST(Deepening, StopAndTheNodeBudgetDiscardTheDepthTheyCut) {
-  const Board root = boardOf("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  const Board root = boardFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   const std::atomic<bool> running{false};
   DeepeningPlan full;
   full.maxDepth = 5;
@@ -92,7 +89,7 @@ TEST(Deepening, StopAndTheNodeBudgetDiscardTheDepthTheyCut) {
 }
 
 TEST(Deepening, EngineLimitsStopTheSearchAndLeaveTheNextOneWhole) {
-  Board board = boardOf("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -");
+  Board board = boardFrom("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -");
   const Board root = board;
   Engine engine(board);
   engine.setUseBook(0);
@@ -131,24 +128,24 @@ TEST(Deepening, MatesAreCountedInMovesFromTheDepthThatFirstSeesThem) {
     SCOPED_TRACE(c.name);
     DeepeningPlan plan;
     plan.maxDepth = Deepest;
-    for (const DepthResult& d : deepenAll(boardOf(c.fen), plan, stop))
+    for (const DepthResult& d : deepenAll(boardFrom(c.fen), plan, stop))
       EXPECT_EQ(d.mateIn, d.depth >= c.firstDepth ? c.mateIn : 0) << "depth " << d.depth;
   }
   // With stopAtMate the first depth that sees the mate is the last one searched.
   DeepeningPlan plan;
   plan.stopAtMate = true;
   DepthResult last;
-  EXPECT_EQ(deepenAll(boardOf("6k1/5ppp/8/8/8/8/8/R5K1 w - -"), plan, stop, &last).size(), 2u);
+  EXPECT_EQ(deepenAll(boardFrom("6k1/5ppp/8/8/8/8/8/R5K1 w - -"), plan, stop, &last).size(), 2u);
   EXPECT_EQ(coordinateText(last.move), "a1a8");
 }
 
 TEST(Deepening, NoLegalMoveGivesDepthZeroWithTheMateOrStalemateScore) {
   const std::atomic<bool> stop{false};
   DepthResult last;
-  EXPECT_TRUE(deepenAll(boardOf("7k/6Q1/6K1/8/8/8/8/8 b - -"), {}, stop, &last).empty());
+  EXPECT_TRUE(deepenAll(boardFrom("7k/6Q1/6K1/8/8/8/8/8 b - -"), {}, stop, &last).empty());
   EXPECT_EQ(last.depth, 0);
   EXPECT_EQ(last.score, MatedScore);
-  EXPECT_TRUE(deepenAll(boardOf("7k/5Q2/6K1/8/8/8/8/8 b - -"), {}, stop, &last).empty());
+  EXPECT_TRUE(deepenAll(boardFrom("7k/5Q2/6K1/8/8/8/8/8 b - -"), {}, stop, &last).empty());
   EXPECT_EQ(last.depth, 0);
   EXPECT_EQ(last.score, StalemateScore);
 }

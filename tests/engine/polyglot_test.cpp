@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "notation/coordinate.h"
+#include "support/moves.h"
 #include "support/positions.h"
 
 namespace corvane {
@@ -18,18 +19,6 @@ namespace {
 
 constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* GnuChessBook = "/usr/share/games/gnuchess/book.bin";
-
-// Plays coordinate moves from the start position, switching the side as a game does.
-Board afterMoves(const std::vector<std::string>& moves) {
-  Board board = testing::boardFrom(Start);
-  for (const std::string& text : moves) {
-    const Move m = parseCoordinateMove(text.c_str(), board);
-    EXPECT_TRUE(m) << text;
-    board.makeMove(m);
-    board.toggleSide();
-  }
-  return board;
-}
 
 // A Polyglot move word from coordinate text; the promotion letter is the fifth character.
 std::uint16_t polyglotMove(const std::string& text) {
@@ -56,7 +45,7 @@ TEST(PolyglotKey, MatchesThePublishedKeys) {
       {{"a2a4", "b7b5", "h2h4", "b5b4", "c2c4", "b4c3", "a1a3"}, 0x5c3f9b829b279560ull},
   };
   for (const Case& c : cases) {
-    const Board board = afterMoves(c.moves);
+    const Board board = testing::afterMoves(c.moves);
     EXPECT_EQ(polyglotKey(board, board.sideToMove), c.key) << c.moves.size() << " moves";
   }
 }
@@ -122,7 +111,7 @@ std::string bookBytes(const std::vector<PolyglotEntry>& entries) {
 
 TEST(PolyglotBook, WalksFromTheStartFollowingEveryWeightedMove) {
   const auto key = [](const std::vector<std::string>& moves) {
-    const Board board = afterMoves(moves);
+    const Board board = testing::afterMoves(moves);
     return polyglotKey(board, board.sideToMove);
   };
   // Stored out of order, with a last partial entry: the reader sorts and ignores it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/types.h"
@@ -30,6 +31,19 @@ inline Move legalMove(Board& board, const std::string& word) {
   const Move m = findLegalMove(board, word);
   if (m.isNone()) ADD_FAILURE() << "no legal move " << word;
   return m;
+}
+
+// Plays coordinate moves from the start position, switching the side as a game does.
+inline Board afterMoves(const std::vector<std::string>& moves) {
+  Board board;
+  EXPECT_EQ(board.setFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), FenOk);
+  for (const std::string& text : moves) {
+    const Move m = parseCoordinateMove(text.c_str(), board);
+    EXPECT_TRUE(m) << text;
+    board.makeMove(m);
+    board.toggleSide();
+  }
+  return board;
 }
 
 }  // namespace corvane::testing

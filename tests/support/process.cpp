@@ -15,15 +15,13 @@
 
 namespace corvane::testing {
 
-namespace {
-
-long long nowMs() {
+long long nowUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-}  // namespace
+long long nowMs() { return nowUs() / 1000; }
 
 Child::Child(const std::string& program, const std::string& workDir) {
   int in[2];

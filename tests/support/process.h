@@ -7,6 +7,10 @@
 
 namespace corvane::testing {
 
+// The monotonic clock in microseconds and in milliseconds.
+long long nowUs();
+long long nowMs();
+
 class Child {
  public:
   // Starts the program in workDir.
