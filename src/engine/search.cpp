@@ -102,6 +102,12 @@ struct LineTable {
 };
 constexpr LineTable Lines{};
 
+// Whether a piece of this type slides along lines of this step.
+constexpr bool slidesAlong(int type, int step) {
+  const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
+  return type == Queen || type == (diagonal ? Bishop : Rook);
+}
+
 // False only when making m (already made) cannot have left the mover's king
 // attacked: the king was not in check, did not move, and the square the piece
 // left opened no line to it - it shares none with the king, another piece
@@ -119,9 +125,7 @@ inline bool mayExposeKing(const Board& board, Move m, bool inCheck, int kingSqua
     if (board.isEmpty(s)) continue;
     const int code = board.codeAt(s);
     if (pieceColour(code) == m.moverColour()) return false;
-    const int type = pieceType(code);
-    const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
-    return type == Queen || type == (diagonal ? Bishop : Rook);
+    return slidesAlong(pieceType(code), step);
   }
   return false;
 }
@@ -143,9 +147,7 @@ inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) 
     if (board.isEmpty(s)) continue;
     const int code = board.codeAt(s);
     if (pieceColour(code) == m.moverColour()) return false;
-    const int type = pieceType(code);
-    const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
-    return type == Queen || type == (diagonal ? Bishop : Rook);
+    return slidesAlong(pieceType(code), step);
   }
   return false;
 }
