@@ -79,6 +79,9 @@ class Engine {
   int search(int side, int depth, int alpha, int beta, const EvaluationBase& base);
   int searchFrontier(int side, int alpha, int beta, const EvaluationBase& base);
   int kingSquareOf(int side) const;
+  // Where the frontier's generator puts each move and its ordering key.
+  template <bool Checked>
+  struct KeyedSink;
   void clearHistory();
   void addHistory(Move m, int depth);
   // The legal move of the position that matches the book's word, or 0.
@@ -102,6 +105,8 @@ class Engine {
   // Moves of the node being searched at each remaining depth (index 0 unused);
   // a node regenerates its list on entry, so nothing is saved across recursion.
   MoveList moveLists_[MaxDepth + 1];
+  // The frontier's ordering keys, beside its moves in moveLists_[1].
+  std::int32_t frontierKeys_[MaxMoves];
   const std::atomic<bool>* stopFlag_ = nullptr;
   std::int64_t nodeLimit_ = NoNodeLimit;
   std::int64_t nextPoll_ = NoNodeLimit;  // the node count at which the limits are looked at

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -45,27 +46,6 @@ int orderingScore(Move m, const std::int32_t* history) {
   const int quiet = m.isPromotion() ? QuietPromotionScore : history[m.fromTo()];
   return m.captured() != 0 ? CaptureScores.score[m.capturedAndMoverType()] : quiet;
 }
-
-// Where a frontier node's moves are generated: each move with its packed key
-// (ordering score above list position). Unchecked, the caller has made sure
-// that every piece's moves fit.
-template <bool Checked>
-struct KeyedSink {
-  Move* moves;
-  std::int32_t* keys;
-  int n;
-  const std::int32_t* history;
-
-  void put(Move m, int score) {
-    if (Checked && n == MaxMoves) return;
-    moves[n] = m;
-    keys[n] = score << PositionBits | n;
-    ++n;
-  }
-  void quiet(Move m) { put(m, history[m.fromTo()]); }
-  void capture(Move m) { put(m, CaptureScores.score[m.capturedAndMoverType()]); }
-  void quietPromotion(Move m) { put(m, QuietPromotionScore); }
-};
 
 // Brings the best-scored move of positions 0..i to position i; among equal
 // scores the one at the highest position wins.
@@ -217,6 +197,26 @@ int elapsedMs(std::chrono::steady_clock::time_point start,
 
 }  // namespace
 
+// Where a frontier node's moves are generated: each move with its packed key
+// (ordering score above list position). Unchecked, the caller has made sure
+// that every piece's moves fit. The engine and a count, no more: small enough
+// to stay in registers across the generator.
+template <bool Checked>
+struct Engine::KeyedSink {
+  Engine* engine;
+  std::ptrdiff_t n;  // full width: no padding for the compiler to carry along
+
+  void put(Move m, int score) {
+    if (Checked && n == MaxMoves) return;
+    engine->moveLists_[1].entries[n] = m;
+    engine->frontierKeys_[n] = score << PositionBits | static_cast<std::int32_t>(n);
+    ++n;
+  }
+  void quiet(Move m) { put(m, engine->historyTable_[m.fromTo()]); }
+  void capture(Move m) { put(m, CaptureScores.score[m.capturedAndMoverType()]); }
+  void quietPromotion(Move m) { put(m, QuietPromotionScore); }
+};
+
 Engine::Engine(Board& board) : board_(&board) { clearHistory(); }
 
 void Engine::clearHistory() {
@@ -362,14 +362,14 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   // moves. Once a history counter has
   // reached 2^22 the scores no longer leave room for the position: the moves
   // then take the plain two-step scan.
-  std::int32_t keys[MaxMoves];
+  std::int32_t* const keys = frontierKeys_;
   const bool packed = !historyWide_;
   int n = 0;
   if (packed && (side == White || side == Black)) {
     if (board.hasRoomForEveryPiece(side)) {
-      n = generateMoves(board, side, KeyedSink<false>{moves, keys, 0, historyTable_}).n;
+      n = static_cast<int>(generateMoves(board, side, KeyedSink<false>{this, 0}).n);
     } else {
-      n = generateMoves(board, side, KeyedSink<true>{moves, keys, 0, historyTable_}).n;
+      n = static_cast<int>(generateMoves(board, side, KeyedSink<true>{this, 0}).n);
     }
   } else if (!packed) {
     list.count = 0;
