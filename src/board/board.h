@@ -106,6 +106,14 @@ class Board {
   void dropWhiteQueenside() { castlingRights &= ~WhiteQueenside; }
   void dropWhiteKingside() { castlingRights &= ~WhiteKingside; }
 
+  // Bits set in an entry mask, by arithmetic: a build for any x86-64 would make
+  // std::popcount a library call.
+  static constexpr int liveCount(std::uint32_t mask) {
+    mask = mask - ((mask >> 1) & 0x55555555u);
+    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+    mask = (mask + (mask >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((mask * 0x01010101u) >> 24);
+  }
   // Lowest-numbered free entry, or NoEntry when all 32 are live.
   int firstFreeEntry() const { return std::countr_zero(~(liveEntries[0] | liveEntries[1])); }
 
@@ -113,7 +121,7 @@ class Board {
   // True when an empty list holds the most moves that every piece of side
   // (White or Black) could have: generation then needs no check per move.
   bool hasRoomForEveryPiece(int side) const {
-    return MostMovesOfAPiece * std::popcount(liveEntries[side == Black ? 1 : 0]) <= MaxMoves;
+    return MostMovesOfAPiece * liveCount(liveEntries[side == Black ? 1 : 0]) <= MaxMoves;
   }
   // Appends the pseudo-legal moves of side to list, in the fixed order.
   void generate(int side, MoveList& list) const;

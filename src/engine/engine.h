@@ -16,6 +16,8 @@ namespace corvane {
 
 constexpr int DefaultDepth = 6;
 constexpr int HistorySize = 65536;  // indexed by a move's fromTo key
+// The frontier's ordering keys are scanned in whole blocks of this many.
+constexpr int FrontierKeyBlock = 8;
 
 // Scores, from the side to move's point of view.
 constexpr int RootWindow = 300000;   // the root searches (-RootWindow, RootWindow)
@@ -105,8 +107,9 @@ class Engine {
   // Moves of the node being searched at each remaining depth (index 0 unused);
   // a node regenerates its list on entry, so nothing is saved across recursion.
   MoveList moveLists_[MaxDepth + 1];
-  // The frontier's ordering keys, beside its moves in moveLists_[1].
-  std::int32_t frontierKeys_[MaxMoves];
+  // The frontier's ordering keys, beside its moves in moveLists_[1], with room
+  // for the zeros that pad a scan to whole blocks.
+  alignas(16) std::int32_t frontierKeys_[MaxMoves + FrontierKeyBlock];
   const std::atomic<bool>* stopFlag_ = nullptr;
   std::int64_t nodeLimit_ = NoNodeLimit;
   std::int64_t nextPoll_ = NoNodeLimit;  // the node count at which the limits are looked at

@@ -6,6 +6,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/generate.h"
 #include "engine/clearteam.h"
 #include "engine/engine.h"
@@ -45,6 +49,36 @@ constexpr CaptureScoreTable CaptureScores{};
 int orderingScore(Move m, const std::int32_t* history) {
   const int quiet = m.isPromotion() ? QuietPromotionScore : history[m.fromTo()];
   return m.captured() != 0 ? CaptureScores.score[m.capturedAndMoverType()] : quiet;
+}
+
+// Frontier keys are scanned in whole blocks: every key from the end of the range
+// a scan asks for to the end of its block is 0 (visited moves, the pad).
+constexpr int KeyBlock = FrontierKeyBlock;
+static_assert(KeyBlock == 8, "the scan reads two vectors of four a block");
+
+// The largest of keys[0..count) and of the zeros that pad the range to whole
+// blocks; keys are never negative, so the zeros change nothing.
+inline std::int32_t topKey(const std::int32_t* keys, int count) {
+#if defined(__SSE2__)
+  const auto larger = [](__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+  };
+  __m128i low = _mm_setzero_si128();
+  __m128i high = low;
+  for (int j = 0; j < count; j += KeyBlock) {
+    low = larger(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j)), low);
+    high = larger(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j + 4)), high);
+  }
+  __m128i top = larger(low, high);
+  top = larger(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = larger(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(top);
+#else
+  std::int32_t top = 0;
+  for (int j = 0; j < count; ++j) top = keys[j] > top ? keys[j] : top;
+  return top;
+#endif
 }
 
 // Brings the best-scored move of positions 0..i to position i; among equal
@@ -378,6 +412,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
     for (int j = 0; j < n; ++j) keys[j] = orderingScore(moves[j], historyTable_);
   }
   list.count = n;
+  for (int j = n; j < n + KeyBlock; ++j) keys[j] = 0;
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int king = kingSquareOf(side);
@@ -389,8 +424,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
-      std::int32_t top = keys[0];
-      for (int j = 1; j <= i; ++j) top = keys[j] > top ? keys[j] : top;
+      const std::int32_t top = topKey(keys, i + 1);
       int best;
       if (packed) {
         best = top & PositionMask;
@@ -400,12 +434,9 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
       }
       if (best != i) {
         std::swap(moves[i], moves[best]);
-        std::swap(keys[i], keys[best]);
-        if (packed) {
-          keys[i] = (keys[i] & ~PositionMask) | i;
-          keys[best] = (keys[best] & ~PositionMask) | best;
-        }
+        keys[best] = packed ? (keys[i] & ~PositionMask) | best : keys[i];
       }
+      keys[i] = 0;  // visited: out of every later scan
     }
     const Move m = moves[i];
     // A leaf is scored from the move alone, so a move that is plainly legal is
