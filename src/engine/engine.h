@@ -76,6 +76,9 @@ class Engine {
   OpeningBook& book() { return book_; }
   const OpeningBook& book() const { return book_; }
   std::int32_t historyAt(int fromTo) const { return historyTable_[fromTo & (HistorySize - 1)]; }
+  // Whether the search may use the processor's SSE4.1 when it has it (on by
+  // default). Off, the portable code runs, so that a test can compare the two.
+  void allowProcessorExtensions(bool allowed);
 
  private:
   int search(int side, int depth, int alpha, int beta, const EvaluationBase& base);
@@ -114,6 +117,7 @@ class Engine {
   std::int64_t nodeLimit_ = NoNodeLimit;
   std::int64_t nextPoll_ = NoNodeLimit;  // the node count at which the limits are looked at
   bool stopped_ = false;
+  bool sse41_ = false;  // the processor has SSE4.1 and the search may use it
 };
 
 }  // namespace corvane

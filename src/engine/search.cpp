@@ -56,28 +56,56 @@ int orderingScore(Move m, const std::int32_t* history) {
 constexpr int KeyBlock = FrontierKeyBlock;
 static_assert(KeyBlock == 8, "the scan reads two vectors of four a block");
 
-// The largest of keys[0..count) and of the zeros that pad the range to whole
-// blocks; keys are never negative, so the zeros change nothing.
-inline std::int32_t topKey(const std::int32_t* keys, int count) {
 #if defined(__SSE2__)
-  const auto larger = [](__m128i a, __m128i b) {
+// Lane by lane the larger of two vectors of signed keys. SSE4.1 has the one
+// instruction; a build for any x86-64 processor has to compose it of four.
+template <bool Sse41>
+inline __m128i larger(__m128i a, __m128i b) {
+#if defined(__SSE4_1__)
+  return _mm_max_epi32(a, b);
+#else
+  if constexpr (Sse41) {
+    // Written out: the build does not assume the instruction, the caller has
+    // asked the processor for it.
+    asm("pmaxsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+  } else {
     const __m128i greater = _mm_cmpgt_epi32(a, b);
     return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
-  };
+  }
+#endif
+}
+#endif
+
+// The largest of keys[0..count) and of the zeros that pad the range to whole
+// blocks; keys are never negative, so the zeros change nothing. Sse41 only
+// when the processor has it.
+template <bool Sse41>
+inline std::int32_t topKey(const std::int32_t* keys, int count) {
+#if defined(__SSE2__)
   __m128i low = _mm_setzero_si128();
   __m128i high = low;
   for (int j = 0; j < count; j += KeyBlock) {
-    low = larger(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j)), low);
-    high = larger(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j + 4)), high);
+    low = larger<Sse41>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j)), low);
+    high = larger<Sse41>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j + 4)), high);
   }
-  __m128i top = larger(low, high);
-  top = larger(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
-  top = larger(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  __m128i top = larger<Sse41>(low, high);
+  top = larger<Sse41>(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = larger<Sse41>(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
   return _mm_cvtsi128_si32(top);
 #else
   std::int32_t top = 0;
   for (int j = 0; j < count; ++j) top = keys[j] > top ? keys[j] : top;
   return top;
+#endif
+}
+
+bool processorHasSse41() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1");
+#else
+  return false;
 #endif
 }
 
@@ -251,7 +279,9 @@ struct Engine::KeyedSink {
   void quietPromotion(Move m) { put(m, QuietPromotionScore); }
 };
 
-Engine::Engine(Board& board) : board_(&board) { clearHistory(); }
+Engine::Engine(Board& board) : board_(&board), sse41_(processorHasSse41()) { clearHistory(); }
+
+void Engine::allowProcessorExtensions(bool allowed) { sse41_ = allowed && processorHasSse41(); }
 
 void Engine::clearHistory() {
   // A team sized to the work: no thread is started for a clear this small.
@@ -424,7 +454,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
     if (i >= n - SelectedMoves && i > 0) {
-      const std::int32_t top = topKey(keys, i + 1);
+      const std::int32_t top = sse41_ ? topKey<true>(keys, i + 1) : topKey<false>(keys, i + 1);
       int best;
       if (packed) {
         best = top & PositionMask;

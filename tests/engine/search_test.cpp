@@ -58,41 +58,45 @@ const Position kPositions[] = {
 };
 
 TEST(Search, AgreesWithTheReferenceOnMoveScoreNodesHistoryAndTableOrder) {
-  for (const Position& p : kPositions) {
-    for (int depth = 1; depth <= DeepestCheckedDepth; ++depth) {
-      SCOPED_TRACE(std::string(p.name) + " at depth " + std::to_string(depth));
-      Board board, referenceBoard;
-      setUp(board, p.fen);
-      setUp(referenceBoard, p.fen);
-      const std::string before = board.toFen();
-      Engine engine(board);
-      engine.setUseBook(0);
-      engine.setMaxDepth(depth);
-      testing::ReferenceSearch reference(referenceBoard);
+  // The portable code too, which a processor with the extensions never runs otherwise.
+  for (const bool extensions : {true, false})
+    for (const Position& p : kPositions) {
+      for (int depth = 1; depth <= DeepestCheckedDepth; ++depth) {
+        SCOPED_TRACE(std::string(p.name) + " at depth " + std::to_string(depth) +
+                     (extensions ? "" : ", portable code"));
+        Board board, referenceBoard;
+        setUp(board, p.fen);
+        setUp(referenceBoard, p.fen);
+        const std::string before = board.toFen();
+        Engine engine(board);
+        engine.allowProcessorExtensions(extensions);
+        engine.setUseBook(0);
+        engine.setMaxDepth(depth);
+        testing::ReferenceSearch reference(referenceBoard);
 
-      const Move chosen = engine.chooseMove(sideOf(board));
-      const int referenceScore = reference.run(sideOf(referenceBoard), depth);
+        const Move chosen = engine.chooseMove(sideOf(board));
+        const int referenceScore = reference.run(sideOf(referenceBoard), depth);
 
-      EXPECT_EQ(moveText(chosen), moveText(reference.best));
-      EXPECT_EQ(chosen, reference.best);
-      EXPECT_EQ(engine.bestMove(), chosen);
-      EXPECT_EQ(engine.rootScore(), referenceScore);
-      EXPECT_EQ(engine.nodeCount(), reference.nodes);
-      int historyDifferences = 0;
-      for (int k = 0; k < HistorySize; ++k)
-        historyDifferences += engine.historyAt(k) != reference.historyAt(k);
-      EXPECT_EQ(historyDifferences, 0);
-      // Same trial moves made and unmade in the same order leave the same table order.
-      for (int e = 0; e < PieceSlots; ++e) {
-        EXPECT_EQ(board.pieces[e].code, referenceBoard.pieces[e].code) << "entry " << e;
-        if (board.pieces[e].code != 0) {
-          EXPECT_EQ(board.pieces[e].square, referenceBoard.pieces[e].square) << "entry " << e;
+        EXPECT_EQ(moveText(chosen), moveText(reference.best));
+        EXPECT_EQ(chosen, reference.best);
+        EXPECT_EQ(engine.bestMove(), chosen);
+        EXPECT_EQ(engine.rootScore(), referenceScore);
+        EXPECT_EQ(engine.nodeCount(), reference.nodes);
+        int historyDifferences = 0;
+        for (int k = 0; k < HistorySize; ++k)
+          historyDifferences += engine.historyAt(k) != reference.historyAt(k);
+        EXPECT_EQ(historyDifferences, 0);
+        // Same trial moves made and unmade in the same order leave the same table order.
+        for (int e = 0; e < PieceSlots; ++e) {
+          EXPECT_EQ(board.pieces[e].code, referenceBoard.pieces[e].code) << "entry " << e;
+          if (board.pieces[e].code != 0) {
+            EXPECT_EQ(board.pieces[e].square, referenceBoard.pieces[e].square) << "entry " << e;
+          }
         }
+        EXPECT_EQ(board.toFen(), before);
+        EXPECT_EQ(board.consistencyError(), "");
       }
-      EXPECT_EQ(board.toFen(), before);
-      EXPECT_EQ(board.consistencyError(), "");
     }
-  }
 }
 
 TEST(Search, EvaluationAgreesWithTheReferenceForBothSides) {
