@@ -15,7 +15,8 @@
 namespace corvane {
 
 constexpr int DefaultDepth = 6;
-constexpr int HistorySize = 65536;  // indexed by a move's fromTo key
+constexpr int HistorySize = 65536;    // indexed by a move's fromTo key
+constexpr int FixedScoreSlots = 129;  // capture scores by captured and mover type, quiet promotion
 // The frontier's ordering keys are scanned in whole blocks of this many.
 constexpr int FrontierKeyBlock = 8;
 
@@ -97,8 +98,10 @@ class Engine {
   void armLimits();
 
   std::int64_t nodeCount_ = 0;
-  std::int32_t historyTable_[HistorySize];  // signed counters, saturating at the int32 maximum
-  bool historyWide_ = false;                // some counter has reached 2^22 since the last clear
+  // Signed counters, saturating at the int32 maximum; after them the fixed
+  // ordering scores of captures and quiet promotions (scoreSource).
+  std::int32_t historyTable_[HistorySize + FixedScoreSlots];
+  bool historyWide_ = false;  // some counter has reached 2^22 since the last clear
   int timeUsed_ = 0;
   Move bestMove_;
   OpeningBook book_;

@@ -109,22 +109,31 @@ bool processorHasSse41() {
 #endif
 }
 
-// Brings the best-scored move of positions 0..i to position i; among equal
-// scores the one at the highest position wins.
-void selectBest(Move* moves, int i, const std::int32_t* history) {
+// Where a move's ordering score is read in the engine's score table: its
+// history counter, or past the counters the fixed score of a capture or of a
+// quiet promotion. One load a move per selection, whatever its kind.
+constexpr int QuietPromotionSlot = 128;
+inline std::uint32_t scoreSource(Move m) {
+  if (m.captured() != 0) return HistorySize + m.capturedAndMoverType();
+  if (m.isPromotion()) return HistorySize + QuietPromotionSlot;
+  return m.fromTo();
+}
+
+// Brings the best-scored move of positions 0..i to position i, its score source
+// with it; among equal scores the one at the highest position wins.
+void selectBest(Move* moves, std::uint32_t* sources, int i, const std::int32_t* scores) {
   int best = i;
-  int bestScore = orderingScore(moves[i], history);
+  int bestScore = scores[sources[i]];
   for (int j = i - 1; j >= 0; --j) {
-    const int score = orderingScore(moves[j], history);
+    const int score = scores[sources[j]];
     if (score > bestScore) {
       bestScore = score;
       best = j;
     }
   }
   if (best != i) {
-    const Move held = moves[i];
-    moves[i] = moves[best];
-    moves[best] = held;
+    std::swap(moves[i], moves[best]);
+    std::swap(sources[i], sources[best]);
   }
 }
 
@@ -279,13 +288,20 @@ struct Engine::KeyedSink {
   void quietPromotion(Move m) { put(m, QuietPromotionScore); }
 };
 
-Engine::Engine(Board& board) : board_(&board), sse41_(processorHasSse41()) { clearHistory(); }
+Engine::Engine(Board& board) : board_(&board), sse41_(processorHasSse41()) {
+  static_assert(HistorySize + QuietPromotionSlot < HistorySize + FixedScoreSlots);
+  for (int k = 0; k < QuietPromotionSlot; ++k)
+    historyTable_[HistorySize + k] = CaptureScores.score[k];
+  historyTable_[HistorySize + QuietPromotionSlot] = QuietPromotionScore;
+  clearHistory();
+}
 
 void Engine::allowProcessorExtensions(bool allowed) { sse41_ = allowed && processorHasSse41(); }
 
 void Engine::clearHistory() {
   // A team sized to the work: no thread is started for a clear this small.
-#pragma omp parallel for schedule(static) num_threads(historyClearTeam(sizeof historyTable_))
+#pragma omp parallel for schedule(static) \
+    num_threads(historyClearTeam(HistorySize * sizeof(std::int32_t)))
   for (int i = 0; i < HistorySize; ++i) historyTable_[i] = 0;
   historyWide_ = false;
 }
@@ -389,8 +405,11 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int other = opponentOf(side);
   const int king = kingSquareOf(side);
+  // Only the moves that the selection can still reach need a source.
+  std::uint32_t sources[MaxMoves];
+  for (int j = 0; j < n; ++j) sources[j] = scoreSource(list.entries[j]);
   for (int i = n - 1; i >= 0; --i) {
-    if (i >= n - SelectedMoves && i > 0) selectBest(list.entries, i, historyTable_);
+    if (i >= n - SelectedMoves && i > 0) selectBest(list.entries, sources, i, historyTable_);
     const Move m = list.entries[i];
     board.makeMove(m);
     if (mayExposeKing(board, m, inCheck, king) && board.inCheck(side)) {
