@@ -405,7 +405,8 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int other = opponentOf(side);
   const int king = kingSquareOf(side);
-  // Only the moves that the selection can still reach need a source.
+  // Where each move's score is read, found once: the counters themselves are
+  // read afresh at every selection, since the searches below change them.
   std::uint32_t sources[MaxMoves];
   for (int j = 0; j < n; ++j) sources[j] = scoreSource(list.entries[j]);
   for (int i = n - 1; i >= 0; --i) {
