@@ -60,6 +60,15 @@ struct SquareSlot {
 // hold is kept, less the room the moves made before the next set-up need.
 constexpr int CounterLimit = 2147483647 - UndoCapacity;
 
+// Bits set in x, by arithmetic: a build for any x86-64 processor would make
+// std::popcount a library call.
+constexpr int portableBitCount(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
 class Board {
  public:
   Board();
@@ -106,14 +115,6 @@ class Board {
   void dropWhiteQueenside() { castlingRights &= ~WhiteQueenside; }
   void dropWhiteKingside() { castlingRights &= ~WhiteKingside; }
 
-  // Bits set in an entry mask, by arithmetic: a build for any x86-64 would make
-  // std::popcount a library call.
-  static constexpr int liveCount(std::uint32_t mask) {
-    mask = mask - ((mask >> 1) & 0x55555555u);
-    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
-    mask = (mask + (mask >> 4)) & 0x0F0F0F0Fu;
-    return static_cast<int>((mask * 0x01010101u) >> 24);
-  }
   // Lowest-numbered free entry, or NoEntry when all 32 are live.
   int firstFreeEntry() const { return std::countr_zero(~(liveEntries[0] | liveEntries[1])); }
 
@@ -121,7 +122,7 @@ class Board {
   // True when an empty list holds the most moves that every piece of side
   // (White or Black) could have: generation then needs no check per move.
   bool hasRoomForEveryPiece(int side) const {
-    return MostMovesOfAPiece * liveCount(liveEntries[side == Black ? 1 : 0]) <= MaxMoves;
+    return MostMovesOfAPiece * portableBitCount(liveEntries[side == Black ? 1 : 0]) <= MaxMoves;
   }
   // Appends the pseudo-legal moves of side to list, in the fixed order.
   void generate(int side, MoveList& list) const;
@@ -136,6 +137,14 @@ class Board {
   // 1 when the king of side (White or Black), stepping from `from` to `to` (no
   // castling), would be attacked there: isAttacked after the move, without it.
   int attackedAfterKingStep(int from, int to, int side) const;
+  // All pieces of both colours.
+  std::uint64_t occupied() const { return typeSquares[0][AllTypes] | typeSquares[1][AllTypes]; }
+  // The knights, king and pawns of the colour other than own (0 white, 1 black)
+  // that attack the square of bit index bit.
+  std::uint64_t stepAttackers(int bit, int own) const;
+  // The rooks, bishops and queens of the colour other than own on the ranks,
+  // files and diagonals through bit, whatever stands between.
+  std::uint64_t slidersOnLines(int bit, int own) const;
   // 1 when the king of side (Black: blackKing, anything else: whiteKing) is attacked.
   int inCheck(int side) const {
     return isAttacked(pieces[side == Black ? blackKing : whiteKing].square, side);
@@ -184,6 +193,9 @@ class Board {
 
   // Attack test for a side that is neither White nor Black: every piece is an enemy.
   int isAttackedByAnyColour(int square, int side) const;
+  // isAttacked for White or Black on a board square, the squares of vacated
+  // taken as empty.
+  int attackedWithout(int square, int side, std::uint64_t vacated) const;
   void makeSpecial(Move m, int black);
   void unmakeSpecial(Move m, int black);
   void restorePiece(int code, int square);
@@ -280,57 +292,50 @@ inline constexpr CastlingKeep Castling{};
 
 }  // namespace boardtables
 
+inline std::uint64_t Board::stepAttackers(int bit, int own) const {
+  using namespace boardtables;
+  const std::uint64_t* enemy = typeSquares[own ^ 1];
+  return (Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
+         (Masks.pawnAttackers[own][bit] & enemy[Pawn]);
+}
+
+inline std::uint64_t Board::slidersOnLines(int bit, int own) const {
+  using namespace boardtables;
+  const std::uint64_t* enemy = typeSquares[own ^ 1];
+  return (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
+         (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+}
+
 // The attack test works on the square sets: knights, kings and pawns by one mask
 // each; a slider only when it shares a line with the square, and then by one test
 // of the squares in between.
-inline int Board::isAttacked(int s, int side) const {
+inline int Board::attackedWithout(int s, int side, std::uint64_t vacated) const {
   using namespace boardtables;
-  if ((side != White && side != Black) || static_cast<unsigned>(s) >= 128 || !onBoard(s)) {
-    return isAttackedByAnyColour(s, side);
-  }
   const int bit = bitOfSquare(s);
   const int own = side == White ? 0 : 1;
-  const std::uint64_t* enemy = typeSquares[own ^ 1];
-  if ((Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
-      (Masks.pawnAttackers[own][bit] & enemy[Pawn])) {
-    return 1;
-  }
-  std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
-                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
+  if (stepAttackers(bit, own) != 0) return 1;
+  std::uint64_t sliders = slidersOnLines(bit, own);
   if (sliders == 0) return 0;
-  const std::uint64_t occupied = typeSquares[0][AllTypes] | typeSquares[1][AllTypes];
+  const std::uint64_t blockers = occupied() & ~vacated;
   for (; sliders != 0; sliders &= sliders - 1) {
     const int fromBit = std::countr_zero(sliders);
     const int d = Masks.line[squareOfBit(fromBit) - s + AttackMasks::LineOrigin];
-    const std::uint64_t between = Masks.between(d, bit, fromBit);
-    if ((between & occupied) == 0) return 1;
+    if ((Masks.between(d, bit, fromBit) & blockers) == 0) return 1;
   }
   return 0;
 }
 
+inline int Board::isAttacked(int s, int side) const {
+  if ((side != White && side != Black) || static_cast<unsigned>(s) >= 128 || !onBoard(s)) {
+    return isAttackedByAnyColour(s, side);
+  }
+  return attackedWithout(s, side, 0);
+}
+
 inline int Board::attackedAfterKingStep(int from, int to, int side) const {
-  using namespace boardtables;
-  const int bit = bitOfSquare(to);
-  const int own = side == White ? 0 : 1;
   // A piece taken on the destination is in none of the masks of its own square;
   // the king no longer blocks the square it left.
-  const std::uint64_t* enemy = typeSquares[own ^ 1];
-  if ((Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
-      (Masks.pawnAttackers[own][bit] & enemy[Pawn])) {
-    return 1;
-  }
-  std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
-                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
-  if (sliders == 0) return 0;
-  const std::uint64_t occupied =
-      (typeSquares[0][AllTypes] | typeSquares[1][AllTypes]) & ~boardtables::squareBit(from);
-  for (; sliders != 0; sliders &= sliders - 1) {
-    const int fromBit = std::countr_zero(sliders);
-    const int d = Masks.line[squareOfBit(fromBit) - to + AttackMasks::LineOrigin];
-    const std::uint64_t between = Masks.between(d, bit, fromBit);
-    if ((between & occupied) == 0) return 1;
-  }
-  return 0;
+  return attackedWithout(to, side, boardtables::squareBit(from));
 }
 
 inline void Board::placeAt(int entry, int code, int square) {

@@ -155,17 +155,13 @@ FileMasks filesOf(std::uint64_t pawns) {
 }
 
 // Bits set in x, by the instruction when Hardware (only inside a function built
-// for it) and otherwise by arithmetic: without the instruction the builtin is a
-// library call.
+// for it) and otherwise by arithmetic.
 template <bool Hardware>
 [[gnu::always_inline]] inline int countBits(std::uint64_t x) {
   if constexpr (Hardware) {
     return __builtin_popcountll(x);
   } else {
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+    return portableBitCount(x);
   }
 }
 

@@ -210,11 +210,8 @@ inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) 
   using namespace boardtables;
   const int bit = bitOfSquare(kingSquare);
   const int own = side == Black ? 1 : 0;
-  const std::uint64_t* enemy = board.typeSquares[own ^ 1];
-  std::uint64_t snipers = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
-                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
-  const std::uint64_t occupied =
-      board.typeSquares[0][Board::AllTypes] | board.typeSquares[1][Board::AllTypes];
+  std::uint64_t snipers = board.slidersOnLines(bit, own);
+  const std::uint64_t occupied = board.occupied();
   std::uint64_t pinned = 0;
   for (; snipers != 0; snipers &= snipers - 1) {
     const int sniperBit = std::countr_zero(snipers);
@@ -232,14 +229,10 @@ inline std::uint64_t checkEndingSquares(const Board& board, int side, int kingSq
   using namespace boardtables;
   const int bit = bitOfSquare(kingSquare);
   const int own = side == Black ? 1 : 0;
-  const std::uint64_t* enemy = board.typeSquares[own ^ 1];
-  std::uint64_t checkers = (Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
-                           (Masks.pawnAttackers[own][bit] & enemy[Pawn]);
+  std::uint64_t checkers = board.stepAttackers(bit, own);
   std::uint64_t blocks = 0;
-  std::uint64_t sliders = (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
-                          (Masks.diagonal[bit] & (enemy[Bishop] | enemy[Queen]));
-  const std::uint64_t occupied =
-      board.typeSquares[0][Board::AllTypes] | board.typeSquares[1][Board::AllTypes];
+  std::uint64_t sliders = board.slidersOnLines(bit, own);
+  const std::uint64_t occupied = board.occupied();
   for (; sliders != 0; sliders &= sliders - 1) {
     const int sliderBit = std::countr_zero(sliders);
     const int d = Masks.line[squareOfBit(sliderBit) - kingSquare + AttackMasks::LineOrigin];
@@ -443,9 +436,8 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   Move* moves = list.entries;
   // Ordering keys: the score above the list position, so that one maximum finds
   // the best score at its highest position; the generator writes them beside the
-  // moves. Once a history counter has
-  // reached 2^22 the scores no longer leave room for the position: the moves
-  // then take the plain two-step scan.
+  // moves. Once a history counter has reached 2^22 the scores no longer leave
+  // room for the position: the moves then take the plain two-step scan.
   std::int32_t* const keys = frontierKeys_;
   const bool packed = !historyWide_;
   int n = 0;
