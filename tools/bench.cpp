@@ -1,4 +1,4 @@
-// corvane-bench [depth [file]]: searches a fixed list of positions with the book
+// corvane-bench [depth [file]] | --full [depth]: searches a fixed list of positions with the book
 // off and prints nodes, milliseconds and the chosen move of each, then the total
 // node count (the search's signature: any change in it is a change in play)
 // and the speed. With a file, its positions (one FEN text a line) are searched
@@ -96,11 +96,13 @@ int main(int argc, char** argv) {
   int depth = corvane::DefaultDepth;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(
-        "usage: corvane-bench [DEPTH [FILE]]\n"
+        "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH]\n"
         "Searches a fixed set of positions to DEPTH plies (%d to %d, default %d) with the\n"
         "book off; prints the nodes, time and move of each, the total node count and\n"
-        "the speed. With FILE, searches its positions (one FEN text a line) instead.\n",
-        corvane::MinDepth, corvane::MaxDepth, corvane::DefaultDepth);
+        "the speed. With FILE, searches its positions (one FEN text a line) instead.\n"
+        "With --full, the full search (one thread, %d MiB table) to DEPTH (default %d).\n",
+        corvane::MinDepth, corvane::MaxDepth, corvane::DefaultDepth, FullBenchHashMiB,
+        FullBenchDepth);
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--full") == 0) {

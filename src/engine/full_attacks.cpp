@@ -95,7 +95,7 @@ void fillSlider(SlidingMagic (&magics)[64], Bitboard* table, const std::uint64_t
 }  // namespace
 
 AttackTables::AttackTables() : between{}, line{}, rookTable{}, bishopTable{} {
-  constexpr int KnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
+  constexpr int KnightSteps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                      {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
   for (int s = 0; s < 64; ++s) {
     const int f = fileOfBit(s), r = rankOfBit(s);

@@ -34,7 +34,9 @@ constexpr int RookOpenFile = CORVANE_WEIGHT_INDEX(rookOpenFile);
 constexpr int RookHalfOpenFile = CORVANE_WEIGHT_INDEX(rookHalfOpenFile);
 constexpr int Tempo = CORVANE_WEIGHT_INDEX(tempo);
 
-constexpr int relativeRank(int colour, int s) { return colour == WhiteSide ? s >> 3 : 7 - (s >> 3); }
+constexpr int relativeRank(int colour, int s) {
+  return colour == WhiteSide ? s >> 3 : 7 - (s >> 3);
+}
 constexpr int relativeSquare(int colour, int s) { return colour == WhiteSide ? s : s ^ 56; }
 constexpr int distance(int a, int b) {
   const int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
@@ -47,14 +49,15 @@ constexpr Bitboard adjacentFiles(int file) {
 // Squares in front of s (towards the colour's last rank) on its file.
 constexpr Bitboard forwardFile(int colour, int s) {
   Bitboard b = 0;
-  for (int t = colour == WhiteSide ? s + 8 : s - 8; t >= 0 && t < 64; t += colour == WhiteSide ? 8 : -8)
+  for (int t = colour == WhiteSide ? s + 8 : s - 8; t >= 0 && t < 64;
+       t += colour == WhiteSide ? 8 : -8)
     b |= bitAt(t);
   return b;
 }
 
 struct PawnSpans {
   Bitboard forward[2][64] = {};
-  Bitboard passedMask[2][64] = {};  // enemy pawns here stop a pawn being passed
+  Bitboard passedMask[2][64] = {};   // enemy pawns here stop a pawn being passed
   Bitboard backSupport[2][64] = {};  // own pawns on the adjacent files beside or behind
   constexpr PawnSpans() {
     for (int c = 0; c < 2; ++c) {
@@ -87,7 +90,8 @@ Bitboard kingZone(int colour, int king) {
 
 int FullEvaluator::phaseOf(const Position& pos) {
   int phase = 0;
-  for (int type = Bishop; type <= Queen; ++type) phase += PhaseWeight[type] * bitCount(pos.ofType(type));
+  for (int type = Bishop; type <= Queen; ++type)
+    phase += PhaseWeight[type] * bitCount(pos.ofType(type));
   return std::min(phase, MaxPhase);
 }
 
@@ -121,7 +125,8 @@ Score FullEvaluator::side(const Position& pos, int us, EvalTrace* trace) const {
   Score total;
   auto add = [&](int index, int count) {
     total += w_[index] * count;
-    if constexpr (Trace) trace->count[index] += static_cast<std::int16_t>(us == WhiteSide ? count : -count);
+    if constexpr (Trace)
+      trace->count[index] += static_cast<std::int16_t>(us == WhiteSide ? count : -count);
   };
   const int them = us ^ 1;
   const Bitboard occ = pos.occupied();
@@ -238,13 +243,15 @@ Score FullEvaluator::side(const Position& pos, int us, EvalTrace* trace) const {
     }
     if (knightCount) add(SafeCheck + Knight, knightCount);
     Bitboard bishopAttackSet = 0, rookAttackSet = 0, queenAttackSet = 0;
-    for (Bitboard x = pos.pieces(them, Bishop); x;) bishopAttackSet |= bishopAttacks(popLowest(x), occ);
+    for (Bitboard x = pos.pieces(them, Bishop); x;)
+      bishopAttackSet |= bishopAttacks(popLowest(x), occ);
     for (Bitboard x = pos.pieces(them, Rook); x;) rookAttackSet |= rookAttacks(popLowest(x), occ);
-    for (Bitboard x = pos.pieces(them, Queen); x;) queenAttackSet |= queenAttacks(popLowest(x), occ);
+    for (Bitboard x = pos.pieces(them, Queen); x;)
+      queenAttackSet |= queenAttacks(popLowest(x), occ);
     if (const int n = bitCount(bishopLines & bishopAttackSet & targets)) add(SafeCheck + Bishop, n);
     if (const int n = bitCount(rookLines & rookAttackSet & targets)) add(SafeCheck + Rook, n);
-    if (const int n = bitCount((rookLines | bishopLines) & queenAttackSet & targets &
-                               ~kingAttacks(ourKing)))
+    if (const int n =
+            bitCount((rookLines | bishopLines) & queenAttackSet & targets & ~kingAttacks(ourKing)))
       add(SafeCheck + Queen, n);
   }
 

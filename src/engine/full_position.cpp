@@ -60,13 +60,23 @@ Bitboard Position::sliderBlockers(int kingColour) const {
     const Bitboard between = betweenBits(k, s) & occ;
     if (between && !(between & (between - 1))) blockers |= between;
   }
-  return blockers & pieces(kingColour);
+  return blockers;
 }
 
 void Position::finish() {
   const int k = kingSquare(side_);
   checkers_ = attackersTo(k, occupied()) & pieces(side_ ^ 1);
-  pinned_ = sliderBlockers(side_);
+  pinned_ = sliderBlockers(side_) & pieces(side_);
+  const int them = side_ ^ 1;
+  const int theirKing = kingSquare(them);
+  const Bitboard occ = occupied();
+  checkSquares_[Pawn] = pawnAttacks(them, theirKing);
+  checkSquares_[Knight] = knightAttacks(theirKing);
+  checkSquares_[Bishop] = bishopAttacks(theirKing, occ);
+  checkSquares_[Rook] = rookAttacks(theirKing, occ);
+  checkSquares_[Queen] = checkSquares_[Bishop] | checkSquares_[Rook];
+  checkSquares_[King] = 0;
+  discoverers_ = sliderBlockers(them) & pieces(side_);
 }
 
 bool Position::setFrom(const Board& board) {
@@ -177,8 +187,9 @@ void Position::generate(FMoveList& list, bool capturesOnly) const {
     const Bitboard lastRank = us == WhiteSide ? Rank8 : Rank1;
     const Bitboard thirdRank = us == WhiteSide ? rankMask(2) : rankMask(5);
     Bitboard single = (us == WhiteSide ? northOne(pawns) : southOne(pawns)) & ~occ;
-    Bitboard doubles = (us == WhiteSide ? northOne(single & thirdRank) : southOne(single & thirdRank)) &
-                       ~occ & targets;
+    Bitboard doubles =
+        (us == WhiteSide ? northOne(single & thirdRank) : southOne(single & thirdRank)) & ~occ &
+        targets;
     single &= targets | (capturesOnly ? lastRank : 0);
     if (checkers_) single &= targets;
     Bitboard promo = single & lastRank;
@@ -197,10 +208,10 @@ void Position::generate(FMoveList& list, bool capturesOnly) const {
         list.add(FMove::make(to - 2 * forward, to));
       }
     }
-    Bitboard left = (us == WhiteSide ? (pawns & ~FileA) << 7 : (pawns & ~FileA) >> 9) & enemies &
-                    targets;
-    Bitboard right = (us == WhiteSide ? (pawns & ~FileH) << 9 : (pawns & ~FileH) >> 7) & enemies &
-                     targets;
+    Bitboard left =
+        (us == WhiteSide ? (pawns & ~FileA) << 7 : (pawns & ~FileA) >> 9) & enemies & targets;
+    Bitboard right =
+        (us == WhiteSide ? (pawns & ~FileH) << 9 : (pawns & ~FileH) >> 7) & enemies & targets;
     const int leftStep = us == WhiteSide ? 7 : -9;
     const int rightStep = us == WhiteSide ? 9 : -7;
     for (auto [set, step] : {std::pair{left, leftStep}, std::pair{right, rightStep}}) {
@@ -318,9 +329,14 @@ bool Position::isPseudoLegal(FMove m) const {
 }
 
 bool Position::givesCheck(FMove m) const {
-  Position next;
-  play(m, next);
-  return next.inCheck();
+  const int from = m.from(), to = m.to();
+  if (m.kind() != NormalMove) {
+    Position next;
+    play(m, next);
+    return next.inCheck();
+  }
+  if (checkSquares_[typeOfPiece(board_[from])] & bitAt(to)) return true;
+  return (discoverers_ & bitAt(from)) && !(lineBits(from, to) & pieces(side_ ^ 1, King));
 }
 
 void Position::play(FMove m, Position& next) const {
@@ -375,8 +391,7 @@ void Position::playNull(Position& next) const {
   ++next.halfmove_;
   next.side_ = side_ ^ 1;
   next.key_ ^= Zobrist.blackToMove;
-  next.checkers_ = 0;
-  next.pinned_ = next.sliderBlockers(next.side_);
+  next.finish();
 }
 
 bool Position::seeAtLeast(FMove m, int threshold) const {
@@ -413,7 +428,8 @@ bool Position::seeAtLeast(FMove m, int threshold) const {
     if (swap < result) break;
     const Bitboard taker = mine & byType_[type];
     occ ^= taker & (~taker + 1);
-    if (type == Pawn || type == Bishop || type == Queen) attackers |= bishopAttacks(to, occ) & diagonal;
+    if (type == Pawn || type == Bishop || type == Queen)
+      attackers |= bishopAttacks(to, occ) & diagonal;
     if (type == Rook || type == Queen) attackers |= rookAttacks(to, occ) & straight;
   }
   return result;

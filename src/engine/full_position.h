@@ -30,8 +30,8 @@ class FMove {
   constexpr FMove() = default;
   constexpr explicit FMove(std::uint16_t bits) : bits_(bits) {}
   static constexpr FMove make(int from, int to, MoveKind kind = NormalMove, int promoted = Knight) {
-    return FMove(static_cast<std::uint16_t>(from | to << 6 | kind << 12 |
-                                            PromotionCode[promoted] << 14));
+    return FMove(
+        static_cast<std::uint16_t>(from | to << 6 | kind << 12 | PromotionCode[promoted] << 14));
   }
   constexpr int from() const { return bits_ & 63; }
   constexpr int to() const { return (bits_ >> 6) & 63; }
@@ -118,9 +118,7 @@ class Position {
   bool isLegal(FMove m) const;
   // Whether a move word (from a hash table or a killer slot) is pseudo-legal here.
   bool isPseudoLegal(FMove m) const;
-  bool isCapture(FMove m) const {
-    return board_[m.to()] != 0 || m.kind() == EnPassantMove;
-  }
+  bool isCapture(FMove m) const { return board_[m.to()] != 0 || m.kind() == EnPassantMove; }
   bool isTactical(FMove m) const {
     return isCapture(m) || (m.kind() == PromotionMove && m.promoted() == Queen);
   }
@@ -155,6 +153,8 @@ class Position {
   void put(int piece, int s);
   void remove(int s);
   void finish();
+  // Pieces of either colour that stand alone between the king of kingColour
+  // and an enemy slider.
   Bitboard sliderBlockers(int kingColour) const;
 
   Bitboard byType_[8] = {};
@@ -168,6 +168,10 @@ class Position {
   Key pawnKey_ = 0;
   Bitboard checkers_ = 0;
   Bitboard pinned_ = 0;  // own pieces pinned to the side to move's king
+  // Squares from which a piece of each type would check the enemy king, and
+  // own pieces whose move may uncover a check.
+  Bitboard checkSquares_[8] = {};
+  Bitboard discoverers_ = 0;
 };
 
 constexpr int SeePieceValue[8] = {0, 100, 330, 320, 500, 950, 20000, 0};

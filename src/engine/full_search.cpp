@@ -10,29 +10,29 @@ namespace corvane::full {
 namespace {
 
 // --- search parameters ------------------------------------------------------
-constexpr int AspirationDepth = 4;        // first depth searched with a window
-constexpr int AspirationDelta = 16;       // its initial half-width
-constexpr int ReverseFutilityDepth = 8;   // deepest node pruned by its static score
+constexpr int AspirationDepth = 4;         // first depth searched with a window
+constexpr int AspirationDelta = 16;        // its initial half-width
+constexpr int ReverseFutilityDepth = 8;    // deepest node pruned by its static score
 constexpr int ReverseFutilityMargin = 75;  // per ply of depth
-constexpr int NullMoveDepth = 3;          // shallowest null-move search
-constexpr int NullMoveBase = 3;           // reduction, plus depth / NullMoveDivisor
+constexpr int NullMoveDepth = 3;           // shallowest null-move search
+constexpr int NullMoveBase = 3;            // reduction, plus depth / NullMoveDivisor
 constexpr int NullMoveDivisor = 3;
 constexpr int NullMoveEvalDivisor = 200;  // one ply more per this much above beta
 constexpr int RazorDepth = 2;
-constexpr int RazorMargin = 300;          // per ply
-constexpr int ReductionDepth = 4;         // internal iterative reduction without a table move
+constexpr int RazorMargin = 300;   // per ply
+constexpr int ReductionDepth = 4;  // internal iterative reduction without a table move
 constexpr int FutilityDepth = 8;
 constexpr int FutilityBase = 100;
 constexpr int FutilityPerPly = 90;
-constexpr int QuietSeeMargin = 25;        // times depth squared
+constexpr int QuietSeeMargin = 25;  // times depth squared
 constexpr int CaptureSeeDepth = 8;
-constexpr int CaptureSeeMargin = 90;      // times depth
-constexpr int DeltaMargin = 200;          // quiescence: a capture must be able to reach alpha
+constexpr int CaptureSeeMargin = 90;  // times depth
+constexpr int DeltaMargin = 200;      // quiescence: a capture must be able to reach alpha
 constexpr int LmrMinDepth = 3;
 constexpr int LmrHistoryDivisor = 8192;
 constexpr int HistoryMax = 16384;
 constexpr int HistoryBonusCap = 1536;
-constexpr int PollInterval = 1024;        // nodes between looks at the clock and the stop flag
+constexpr int PollInterval = 1024;  // nodes between looks at the clock and the stop flag
 
 // Ordering scores.
 constexpr int TableMoveScore = 1 << 30;
@@ -49,9 +49,9 @@ struct ReductionTable {
   ReductionTable() {
     for (int d = 0; d < MaxPly; ++d) {
       for (int m = 0; m < MaxFullMoves; ++m) {
-        r[d][m] = d == 0 || m == 0 ? 0
-                                   : static_cast<std::int8_t>(
-                                         0.75 + std::log(d) * std::log(m) / 2.25);
+        r[d][m] = d == 0 || m == 0
+                      ? 0
+                      : static_cast<std::int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
       }
     }
   }
@@ -151,8 +151,7 @@ struct SearchWorker {
     if (pos.halfmoveClock() >= 100 && !pos.inCheck()) return true;
     if (pos.insufficientMaterial()) return true;
     const int current = historyBase + ply;
-    const int reach =
-        std::min({pos.halfmoveClock(), stack[ply + StackOffset].sinceNull, current});
+    const int reach = std::min({pos.halfmoveClock(), stack[ply + StackOffset].sinceNull, current});
     for (int back = 4; back <= reach; back += 2) {
       if (keys[current - back] == keys[current]) return true;
     }
@@ -285,8 +284,7 @@ int SearchWorker::quiescence(int ply, int alpha, int beta) {
 
   TTHit hit;
   const bool ttHit = tt->probe(pos.key(), ply, hit);
-  if (!Pv && ttHit &&
-      (hit.bound & (hit.score >= beta ? LowerBound : UpperBound)) != 0) {
+  if (!Pv && ttHit && (hit.bound & (hit.score >= beta ? LowerBound : UpperBound)) != 0) {
     return hit.score;
   }
   int bestScore = -Infinite;
@@ -343,7 +341,9 @@ int SearchWorker::quiescence(int ply, int alpha, int beta) {
     }
   }
   if (inCheck && legal == 0) return matedIn(ply);
-  const Bound bound = bestScore >= beta ? LowerBound : bestScore > oldAlpha ? ExactBound : UpperBound;
+  const Bound bound = bestScore >= beta      ? LowerBound
+                      : bestScore > oldAlpha ? ExactBound
+                                             : UpperBound;
   tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : standPat, 0, bound);
   return bestScore;
 }
@@ -389,7 +389,8 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
   const bool improving = !inCheck && ss->staticEval > ss[-2].staticEval;
 
   if (!Pv && !inCheck) {
-    if (depth <= ReverseFutilityDepth && estimate < MateInMaxPly &&
+    // Never against a mate bound: a static score proves nothing about mates.
+    if (depth <= ReverseFutilityDepth && estimate < MateInMaxPly && beta > -MateInMaxPly &&
         estimate - ReverseFutilityMargin * (depth - improving) >= beta) {
       return estimate;
     }
@@ -427,10 +428,12 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     if (!pos.isLegal(m)) continue;
     ++moveCount;
     const bool quiet = !pos.isTactical(m);
-    if (quiet && skipQuiets) continue;
-    const int reduction = Reductions.r[std::min(depth, MaxPly - 1)][std::min(moveCount, MaxFullMoves - 1)];
+    const bool checking = pos.givesCheck(m);
+    if (quiet && skipQuiets && !checking) continue;
+    const int reduction =
+        Reductions.r[std::min(depth, MaxPly - 1)][std::min(moveCount, MaxFullMoves - 1)];
     if (bestScore > -MateInMaxPly && pos.hasNonPawnMaterial(pos.sideToMove())) {
-      if (quiet) {
+      if (quiet && !checking) {
         if (moveCount > lateMoveLimit(depth, improving)) {
           skipQuiets = true;
           continue;
@@ -441,7 +444,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
           continue;
         }
         if (!pos.seeAtLeast(m, -QuietSeeMargin * lmrDepth * lmrDepth)) continue;
-      } else if (depth <= CaptureSeeDepth && scores[i] < GoodCaptureScore / 2 &&
+      } else if (!quiet && depth <= CaptureSeeDepth && scores[i] < GoodCaptureScore / 2 &&
                  !pos.seeAtLeast(m, -CaptureSeeMargin * depth)) {
         continue;
       }
@@ -502,7 +505,9 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     }
     updateCaptureStatistics(ply, bestMove, captures, captureCount, depth);
   }
-  const Bound bound = bestScore >= beta ? LowerBound : bestScore > oldAlpha ? ExactBound : UpperBound;
+  const Bound bound = bestScore >= beta      ? LowerBound
+                      : bestScore > oldAlpha ? ExactBound
+                                             : UpperBound;
   tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : ss->staticEval, depth, bound);
   return bestScore;
 }
@@ -576,7 +581,8 @@ void sortRootMoves(RootMove* moves, int first, int last) {
     for (int j = i; j > first; --j) {
       const RootMove& a = moves[j - 1];
       const RootMove& b = moves[j];
-      const bool after = b.score > a.score || (b.score == a.score && b.previousScore > a.previousScore);
+      const bool after =
+          b.score > a.score || (b.score == a.score && b.previousScore > a.previousScore);
       if (!after) break;
       std::swap(moves[j - 1], moves[j]);
     }
@@ -596,6 +602,7 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
       rootMoves[i].previousScore = rootMoves[i].score;
       rootMoves[i].score = -Infinite;
     }
+    if (rootDepth > 1 && stop->load(std::memory_order_relaxed)) break;
     for (pvIndex = 0; pvIndex < lines; ++pvIndex) {
       const int previous = rootMoves[pvIndex].previousScore;
       int delta = AspirationDelta;
@@ -637,8 +644,10 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
       double share = 1.0;
       if (limits->scaleSoftLimit) {
         share = 1.25 - 0.08 * std::min(stableIterations, 6);
-        if (lastScore > -Infinite && score < lastScore - 40) share *= 1.3;
-        else if (lastScore > -Infinite && score < lastScore - 15) share *= 1.12;
+        if (lastScore > -Infinite && score < lastScore - 40)
+          share *= 1.3;
+        else if (lastScore > -Infinite && score < lastScore - 15)
+          share *= 1.12;
       }
       const std::int64_t soft = limits->softMicros->load(std::memory_order_relaxed);
       if (soft != NoLimit && elapsedMicros() >= static_cast<std::int64_t>(share * soft)) break;

@@ -13,8 +13,8 @@ constexpr std::uint64_t pack(FMove move, int score, int eval, int depth, Bound b
   return std::uint64_t{move.bits()} | std::uint64_t{static_cast<std::uint16_t>(score)} << 16 |
          std::uint64_t{static_cast<std::uint16_t>(eval)} << 32 |
          std::uint64_t{static_cast<std::uint8_t>(depth)} << 48 |
-         std::uint64_t{static_cast<unsigned>(bound)} << 56 | std::uint64_t{static_cast<unsigned>(age)}
-                                                                  << 58;
+         std::uint64_t{static_cast<unsigned>(bound)} << 56 |
+         std::uint64_t{static_cast<unsigned>(age)} << 58;
 }
 constexpr FMove moveOf(std::uint64_t d) { return FMove(static_cast<std::uint16_t>(d)); }
 constexpr int scoreOf(std::uint64_t d) { return static_cast<std::int16_t>(d >> 16); }

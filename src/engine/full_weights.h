@@ -17,10 +17,12 @@ class Score {
   constexpr Score() = default;
   constexpr Score(int mg, int eg)
       : packed_(static_cast<std::int32_t>(static_cast<std::uint32_t>(eg) << 16) + mg) {}
-  constexpr int mg() const { return static_cast<std::int16_t>(static_cast<std::uint16_t>(packed_)); }
+  constexpr int mg() const {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(packed_));
+  }
   constexpr int eg() const {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(
-        static_cast<std::uint32_t>(packed_ + 0x8000) >> 16));
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(packed_ + 0x8000) >> 16));
   }
   constexpr Score operator+(Score o) const { return fromPacked(packed_ + o.packed_); }
   constexpr Score operator-(Score o) const { return fromPacked(packed_ - o.packed_); }
@@ -49,22 +51,22 @@ struct EvalWeights {
   Score bishopMobility[14];
   Score rookMobility[15];
   Score queenMobility[28];
-  Score passedPawn[8];          // by rank
-  Score passedFreePath[8];      // by rank, when nothing stands in front of it
-  Score passedOwnKing[8];       // by rank, times the own king's distance to the stop square
-  Score passedEnemyKing[8];     // by rank, times the enemy king's distance to it
-  Score connectedPawn[8];       // by rank: a neighbour beside it or defending it
+  Score passedPawn[8];       // by rank
+  Score passedFreePath[8];   // by rank, when nothing stands in front of it
+  Score passedOwnKing[8];    // by rank, times the own king's distance to the stop square
+  Score passedEnemyKing[8];  // by rank, times the enemy king's distance to it
+  Score connectedPawn[8];    // by rank: a neighbour beside it or defending it
   Score isolatedPawn[1];
   Score doubledPawn[1];
   Score backwardPawn[1];
-  Score kingZoneAttack[7];      // by attacker type, per attacked square around the king
-  Score safeCheck[7];           // by checker type, per square it could check from unopposed
-  Score pawnShield[3];          // own pawns one and two ranks in front of the king; a missing one
-  Score kingOpenFile[1];        // per king-side file without own pawns
-  Score threatByPawn[7];        // by type of the piece a pawn attacks
-  Score threatByMinor[7];       // by type of the piece a knight or bishop attacks
+  Score kingZoneAttack[7];  // by attacker type, per attacked square around the king
+  Score safeCheck[7];       // by checker type, per square it could check from unopposed
+  Score pawnShield[3];      // own pawns one and two ranks in front of the king; a missing one
+  Score kingOpenFile[1];    // per king-side file without own pawns
+  Score threatByPawn[7];    // by type of the piece a pawn attacks
+  Score threatByMinor[7];   // by type of the piece a knight or bishop attacks
   Score threatByRook[7];
-  Score hangingPiece[1];        // attacked and not defended
+  Score hangingPiece[1];  // attacked and not defended
   Score bishopPair[1];
   Score rookOpenFile[1];
   Score rookHalfOpenFile[1];

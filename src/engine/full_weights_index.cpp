@@ -2,8 +2,11 @@
 
 namespace corvane::full {
 
-#define CORVANE_TABLE(member, rows) \
-  {#member, CORVANE_WEIGHT_INDEX(member), static_cast<int>(sizeof(EvalWeights::member) / sizeof(Score)), rows}
+#define CORVANE_TABLE(member, rows)                                           \
+  {                                                                           \
+#member, CORVANE_WEIGHT_INDEX(member),                                    \
+        static_cast < int>(sizeof(EvalWeights::member) / sizeof(Score)), rows \
+  }
 
 const WeightTableInfo WeightTables[] = {
     CORVANE_TABLE(material, 1),         CORVANE_TABLE(pieceSquare, 7),

@@ -1,10 +1,11 @@
+#include "engine/full_position.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 
-#include "engine/full_position.h"
 #include "support/perft_cases.h"
 
 namespace corvane::full {
@@ -61,7 +62,8 @@ TEST(FullPosition, PerftOfTheStandardPositionsWithKeysAndGeneratorsChecked) {
     Position pos;
     ASSERT_TRUE(pos.setFromFen(c.fen)) << c.fen;
     for (std::size_t d = 0; d < c.counts.size() && c.counts[d] <= LargestCheckedCount; ++d) {
-      EXPECT_EQ(perft(pos, static_cast<int>(d) + 1, random), c.counts[d]) << c.fen << " depth " << d + 1;
+      EXPECT_EQ(perft(pos, static_cast<int>(d) + 1, random), c.counts[d])
+          << c.fen << " depth " << d + 1;
     }
   }
 }
@@ -123,18 +125,16 @@ TEST(FullPosition, StaticExchangeTable) {
       if (legal.moves[i].from() == c.from && legal.moves[i].to() == c.to) move = legal.moves[i];
     }
     ASSERT_FALSE(move.isNone()) << c.fen;
-    EXPECT_EQ(pos.seeAtLeast(move, c.threshold), c.expected) << c.fen << " threshold " << c.threshold;
+    EXPECT_EQ(pos.seeAtLeast(move, c.threshold), c.expected)
+        << c.fen << " threshold " << c.threshold;
   }
 }
 
 TEST(FullPosition, InsufficientMaterial) {
   const std::pair<const char*, bool> cases[] = {
-      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
-      {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},
-      {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", true},
-      {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},
-      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
-      {"4kb2/8/8/8/8/8/8/4KB2 w - - 0 1", false},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},    {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},
+      {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", true},   {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false}, {"4kb2/8/8/8/8/8/8/4KB2 w - - 0 1", false},
   };
   for (const auto& [fen, expected] : cases) {
     Position pos;
