@@ -4,14 +4,14 @@
 #include <bit>
 #include <cstdint>
 
-#include "board/bulkperft_tables.h"
 #include "board/processor.h"
 #include "board/types.h"
+#include "perft/bulkperft_tables.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #pragma GCC target("popcnt")
 #define CORVANE_BULK_ISA popcnt
-#include "board/bulkperft_core.h"
+#include "perft/bulkperft_core.h"
 
 namespace corvane::bulkperft {
 CountFunction* populationCountVersion() {
