@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -45,7 +46,7 @@ constexpr const char* Help =
     "  --side S          white, black or both: the side to move of the kept positions (both)\n"
     "  --by-score        choose the move that scored best for its side (2 a win, 1 a draw)\n"
     "  --quiet           no progress, no reports on bad games, no summary\n"
-    "  --help            this text\n";
+    "  -h, --help        this text\n";
 
 constexpr int DefaultPlies = 16;
 constexpr int MaxPlies = 500;
@@ -82,6 +83,7 @@ bool readNumber(const std::string& text, std::uint64_t low, std::uint64_t high,
 
 // 0 when the arguments are good, else the exit status (after --help: -1).
 int parseArguments(int argc, char** argv, Config& config) {
+  std::vector<std::string> given;  // the options seen, each allowed once
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -96,12 +98,16 @@ int parseArguments(int argc, char** argv, Config& config) {
       if (i + 1 >= argc) return badArguments(arg + " needs a value");
       value = argv[++i];
     }
+    if (arg.size() > 1 && arg[0] == '-') {
+      if (std::find(given.begin(), given.end(), arg) != given.end())
+        return badArguments(arg + " given twice");
+      given.push_back(arg);
+    }
     std::uint64_t n = 0;
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       std::cout << Usage << "\n" << Help;
       return -1;
     } else if (arg == "-o") {
-      if (!config.output.empty()) return badArguments("-o given twice");
       if (value.empty()) return badArguments("-o needs a file name");
       config.output = value;
     } else if (arg == "--plies") {
@@ -200,7 +206,9 @@ class GameMoves : public PositionVisitor {
  public:
   explicit GameMoves(BookBuilder& builder) : builder_(builder) {}
   void setResult(GameResult result) { result_ = result; }
+  std::uint64_t positions() const { return positions_; }
   void position(const Board& board, int side, Move move, int ply) override {
+    ++positions_;
     std::uint32_t points = BookBuilder::DrawPoints;
     if (result_ == GameResult::WhiteWon)
       points = side == White ? BookBuilder::WinPoints : BookBuilder::LossPoints;
@@ -212,6 +220,7 @@ class GameMoves : public PositionVisitor {
  private:
   BookBuilder& builder_;
   GameResult result_ = GameResult::Unknown;
+  std::uint64_t positions_ = 0;
 };
 
 class BookMoves : public PolyglotVisitor {
@@ -225,13 +234,21 @@ class BookMoves : public PolyglotVisitor {
   BookBuilder& builder_;
 };
 
-void readPgn(std::istream& in, const std::string& name, const Config& config, BookBuilder& builder,
-             Totals& totals, Progress& progress) {
+// What one input gave: games (PGN only) and positions handed to the book.
+struct InputYield {
+  std::uint64_t games = 0;
+  std::uint64_t positions = 0;
+};
+
+InputYield readPgn(std::istream& in, const std::string& name, const Config& config,
+                   BookBuilder& builder, Totals& totals, Progress& progress) {
   static Board board;  // static: the undo stacks are large for a stack frame
   PgnReader reader(in, static_cast<std::size_t>(config.plies));
   PgnGame game;
   GameMoves visitor(builder);
+  InputYield yield;
   while (reader.next(game)) {
+    ++yield.games;
     ++totals.games;
     progress.games(totals.games);
     visitor.setResult(game.result);
@@ -255,10 +272,12 @@ void readPgn(std::istream& in, const std::string& name, const Config& config, Bo
         break;
     }
   }
+  yield.positions = visitor.positions();
+  return yield;
 }
 
 bool readPolyglot(std::istream& in, const std::string& name, const Config& config,
-                  BookBuilder& builder, Totals& totals) {
+                  BookBuilder& builder, Totals& totals, InputYield& yield) {
   const PolyglotRead read = readPolyglotBook(in);
   if (in.bad()) return false;
   totals.anyPolyglot = true;
@@ -272,6 +291,7 @@ bool readPolyglot(std::istream& in, const std::string& name, const Config& confi
   BookMoves visitor(builder);
   const PolyglotWalk walk = walkPolyglotBook(read.entries, config.plies, visitor);
   totals.bookPositions += walk.positions;
+  yield.positions = walk.positions;
   return true;
 }
 
@@ -357,15 +377,27 @@ int main(int argc, char** argv) {
     }
     std::istream& in = name == "-" ? std::cin : file;
     bool ok = true;
+    InputYield yield;
     if (polyglot) {
-      ok = readPolyglot(in, name, config, builder, totals);
+      ok = readPolyglot(in, name, config, builder, totals, yield);
     } else {
-      readPgn(in, name, config, builder, totals, progress);
+      yield = readPgn(in, name, config, builder, totals, progress);
       ok = !in.bad();
     }
     if (!ok) {
       progress.clear();
       std::cerr << "corvane-book: cannot read " << name << "\n";
+      return 1;
+    }
+    // An input that gives nothing is most likely the wrong file: say so rather
+    // than write a book without it.
+    if (yield.positions == 0) {
+      progress.clear();
+      std::cerr << "corvane-book: " << name << ": no usable position ("
+                << (polyglot           ? "no legal move of the initial position in it"
+                    : yield.games == 0 ? "no game in it"
+                                       : "no game with a playable move")
+                << "); no book written\n";
       return 1;
     }
   }

@@ -65,6 +65,7 @@ Move sanToMove(const char* text, const MoveList& list) {
   int type = Pawn;
   int from = -1;
   bool fromGiven = false;
+  int fromFile = -1;  // the short pawn capture's file, -1 when not given
   bool captureWanted = false;
   int target = -1;
   int promotion = NoPiece;
@@ -83,7 +84,11 @@ Move sanToMove(const char* text, const MoveList& list) {
       type = piece;
       pos = 1;
     } else if (at(san, 1) == 'x') {
-      // Short pawn capture (exd5): only the target counts.
+      // Short pawn capture (exd5): the pawn of that file, whichever else could take.
+      // The file is read as parseSquare reads one, in either case.
+      const char file = static_cast<char>(at(san, 0) | ('a' ^ 'A'));
+      if (file < 'a' || file > 'h') return Move();
+      fromFile = file - 'a';
       pos = 2;
     }
 
@@ -116,6 +121,7 @@ Move sanToMove(const char* text, const MoveList& list) {
   for (Move candidate : list) {
     if (candidate.to() != target || candidate.mover() != wantedMover) continue;
     if (fromGiven && candidate.from() != from) continue;
+    if (fromFile >= 0 && fileOf(candidate.from()) != fromFile) continue;
     if (captureWanted && candidate.captured() == 0) return Move();
     if (promotion != NoPiece && candidate.promotionPiece() != promotion) continue;
     return candidate;

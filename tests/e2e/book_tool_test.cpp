@@ -91,6 +91,12 @@ TEST_F(BookTool, RefusesBadArgumentsWithTheUsageLine) {
       {{"-o", "out.bk"}, "no input named"},
       {{"games.pgn", "-o"}, "-o needs a value"},
       {{"games.pgn", "-o", "a.bk", "-o", "b.bk"}, "-o given twice"},
+      {{"--plies", "3", "--plies=4", "games.pgn", "-o", "out.bk"}, "--plies given twice"},
+      {{"--min-games=2", "--min-games", "2", "games.pgn", "-o", "out.bk"},
+       "--min-games given twice"},
+      {{"--side", "white", "--side", "black", "games.pgn", "-o", "out.bk"}, "--side given twice"},
+      {{"--by-score", "games.pgn", "--by-score", "-o", "out.bk"}, "--by-score given twice"},
+      {{"--quiet", "--quiet", "games.pgn", "-o", "out.bk"}, "--quiet given twice"},
       {{"--plies", "0", "games.pgn", "-o", "out.bk"}, "--plies takes a number from 1 to 500"},
       {{"--plies=501", "games.pgn", "-o", "out.bk"}, "--plies takes a number from 1 to 500"},
       {{"--min-games", "x", "games.pgn", "-o", "out.bk"},
@@ -107,7 +113,47 @@ TEST_F(BookTool, RefusesBadArgumentsWithTheUsageLine) {
   const ToolRun help = tool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(Usage, 0), 0u) << help.out;
+  const ToolRun shortHelp = tool({"-h", "games.pgn", "-o", "out.bk"});
+  EXPECT_EQ(shortHelp.status, 0);
+  EXPECT_EQ(shortHelp.out, help.out);
   EXPECT_FALSE(std::filesystem::exists("out.bk"));
+}
+
+TEST_F(BookTool, AnInputWithNoUsablePositionWritesNoBook) {
+  write("out.bk", "old");
+  write("good.pgn", "1. e4 *\n");
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>(i * 7919 % 251);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"empty.bin", "", "no legal move of the initial position in it"},
+      {"noise.bin", noise, "no legal move of the initial position in it"},
+      {"empty.pgn", "", "no game in it"},
+      {"text.pgn", "just a note, no tags, no moves\n", "no game with a playable move"},
+      {"moveless.pgn", "[Event \"x\"]\n\n*\n", "no game with a playable move"},
+  };
+  for (const Case& c : cases) {
+    write(c.name, c.bytes);
+    // Beside a good input as well: the run stops rather than leave one out.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--quiet", c.name, "-o", "out.bk"},
+          std::vector<std::string>{"--quiet", "good.pgn", c.name, "-o", "out.bk"}}) {
+      const ToolRun run = tool(args);
+      EXPECT_EQ(run.status, 1) << c.name;
+      EXPECT_EQ(run.err, std::string("corvane-book: ") + c.name + ": no usable position (" + c.why +
+                             "); no book written\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(read("out.bk"), "old");
+    }
+  }
+  const ToolRun fromStdin = tool({"--quiet", "-", "-o", "out.bk"}, "");
+  EXPECT_EQ(fromStdin.status, 1);
+  EXPECT_EQ(fromStdin.err,
+            "corvane-book: -: no usable position (no game in it); no book written\n");
 }
 
 TEST_F(BookTool, SkipsBadGamesFromTheBadMoveAndSaysWhich) {

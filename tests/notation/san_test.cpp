@@ -98,8 +98,14 @@ TEST(SanToMove, ReadsTheWritersFormsAndShortPawnCaptures) {
       {"4k3/8/8/8/8/8/8/R4RK1 w - - 0 1", "Rf1d1", "f1d1"},
       {"4k3/8/8/8/8/8/8/R4RK1 w - - 0 1", "Rd1", "a1d1"},
       {"4k3/8/8/8/8/8/8/R4RK1 w - - 0 1", "Rb1d1", ""},
-      // The short form names no from-file: the first pawn move to d5 in the list.
-      {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "exd5", "c4d5"},
+      // The short form takes only a pawn of its file, whichever comes first in the list.
+      {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "exd5", "e4d5"},
+      {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "cxd5", "c4d5"},
+      {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "fxd5", ""},
+      {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "ixd5", ""},
+      {"4k3/8/2n5/1P1P4/8/8/8/4K3 w - - 0 1", "dxc6", "d5c6"},
+      {"4k3/8/2n5/1P1P4/8/8/8/4K3 w - - 0 1", "bxc6", "b5c6"},
+      {"4k3/8/8/8/1p1p4/2N5/8/4K3 b - - 0 1", "dxc3", "d4c3"},
       {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "e4xd5", "e4d5"},
       {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "c4xd5", "c4d5"},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", "e5d6"},
