@@ -2,7 +2,9 @@
 # Fails when a source file under src/ includes a header of a folder that it may
 # not depend on. Includes point down only:
 #   console -> game -> notation / engine -> board
-# (notation and engine are side by side and include neither the other).
+# (notation and engine are side by side and include neither the other; perft,
+# the leaf counter of the perft tool, stands on board alone and nothing in src/
+# includes it).
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -10,7 +12,7 @@ cd "$(dirname "$0")/../src"
 allowed() {
   case "$1" in
     board) echo "" ;;
-    engine | notation) echo "board" ;;
+    engine | notation | perft) echo "board" ;;
     game) echo "board engine notation" ;;
     console) echo "board engine notation game" ;;
     *) echo "board engine notation game console" ;;  # the entry point

@@ -1,7 +1,7 @@
 // corvane-perft "FEN" DEPTH [--divide] [--make-unmake]: leaf counts. By default
 // the last ply is counted in bulk by the perft generator; --make-unmake makes and
 // unmakes every leaf with the game's own move code instead.
-#include "board/perft.h"
+#include "perft/perft.h"
 
 #include <chrono>
 #include <cstdint>

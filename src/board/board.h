@@ -218,6 +218,35 @@ constexpr int bitOfSquare(int s) { return (s + (s & 7)) >> 1; }
 constexpr std::uint64_t squareBit(int s) { return std::uint64_t{1} << bitOfSquare(s); }
 constexpr int squareOfBit(int bit) { return bit + (bit & ~7); }
 
+// The eight line directions as 0x88 steps; a direction's index names its rays.
+// Odd indices are the diagonals.
+inline constexpr int LineSteps[8] = {-1, 15, 16, 17, 1, -15, -16, -17};
+
+// The one line table: for two squares, by their 0x88 difference (unique per
+// direction and distance), the line from the second towards the first - its
+// index in LineSteps (-1 when they share no rank, file or diagonal) and its
+// step (0 then).
+struct LineTable {
+  struct Line {
+    std::int8_t direction = -1;
+    std::int8_t step = 0;
+  };
+  static constexpr int Origin = 119;
+  Line lines[2 * Origin + 1] = {};
+
+  constexpr LineTable() {
+    for (int i = 0; i < 8; ++i) {
+      for (int distance = 1; distance < 8; ++distance) {
+        lines[LineSteps[i] * distance + Origin] =
+            Line{static_cast<std::int8_t>(i), static_cast<std::int8_t>(LineSteps[i])};
+      }
+    }
+  }
+  // The line from square `from` towards square `to`.
+  constexpr const Line& of(int to, int from) const { return lines[to - from + Origin]; }
+};
+inline constexpr LineTable Lines{};
+
 // Per square (bit index): the squares a knight or king there reaches, the squares
 // on its rank and file and on its diagonals, and the squares from which a pawn of
 // the other colour attacks it (index 0: attackers of a white square, i.e. black
@@ -228,20 +257,16 @@ struct AttackMasks {
   std::uint64_t straight[64] = {};
   std::uint64_t diagonal[64] = {};
   std::uint64_t pawnAttackers[2][64] = {};
-  // ray[d][bit]: the squares beyond the square in direction d, to the edge.
+  // ray[d][bit]: the squares beyond the square in direction d (LineSteps), to the edge.
   std::uint64_t ray[8][64] = {};
-  // For attacker - target + LineOrigin: the direction index from the target
-  // towards the attacker (-1 when they share no line).
-  std::int8_t line[2 * 119 + 1] = {};
 
   constexpr AttackMasks() {
-    const int directions[8] = {-1, 15, 16, 17, 1, -15, -16, -17};
     for (int bit = 0; bit < 64; ++bit) {
       const int s = squareOfBit(bit);
       for (int j : KnightJumps) {
         if (onBoard(s + j)) knight[bit] |= squareBit(s + j);
       }
-      for (int d : directions) {
+      for (int d : LineSteps) {
         if (onBoard(s + d)) king[bit] |= squareBit(s + d);
         const bool isStraight = d == 1 || d == -1 || d == 16 || d == -16;
         for (int t = s + d; onBoard(t); t += d) {
@@ -253,18 +278,13 @@ struct AttackMasks {
         if (onBoard(s - d)) pawnAttackers[1][bit] |= squareBit(s - d);
       }
     }
-    for (std::int8_t& l : line) l = -1;
     for (int i = 0; i < 8; ++i) {
-      const int d = directions[i];
-      for (int distance = 1; distance < 8; ++distance) {
-        line[d * distance + LineOrigin] = static_cast<std::int8_t>(i);
-      }
       for (int bit = 0; bit < 64; ++bit) {
-        for (int t = squareOfBit(bit) + d; onBoard(t); t += d) ray[i][bit] |= squareBit(t);
+        for (int t = squareOfBit(bit) + LineSteps[i]; onBoard(t); t += LineSteps[i])
+          ray[i][bit] |= squareBit(t);
       }
     }
   }
-  static constexpr int LineOrigin = 119;
 
   // The squares strictly between a square (bit) and a piece on its line in
   // direction d (fromBit).
@@ -319,7 +339,7 @@ inline int Board::attackedWithout(int s, int side, std::uint64_t vacated) const 
   const std::uint64_t blockers = occupied() & ~vacated;
   for (; sliders != 0; sliders &= sliders - 1) {
     const int fromBit = std::countr_zero(sliders);
-    const int d = Masks.line[squareOfBit(fromBit) - s + AttackMasks::LineOrigin];
+    const int d = Lines.of(squareOfBit(fromBit), s).direction;
     if ((Masks.between(d, bit, fromBit) & blockers) == 0) return 1;
   }
   return 0;

@@ -11,14 +11,11 @@
 #include "board/types.h"
 #include "engine/book.h"
 #include "engine/evaluate.h"
+#include "engine/move_ordering.h"
 
 namespace corvane {
 
 constexpr int DefaultDepth = 6;
-constexpr int HistorySize = 65536;    // indexed by a move's fromTo key
-constexpr int FixedScoreSlots = 129;  // capture scores by captured and mover type, quiet promotion
-// The frontier's ordering keys are scanned in whole blocks of this many.
-constexpr int FrontierKeyBlock = 8;
 
 // Scores, from the side to move's point of view.
 constexpr int RootWindow = 300000;   // the root searches (-RootWindow, RootWindow)

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "board/processor.h"
+
 namespace corvane {
 
 namespace {
@@ -199,8 +201,8 @@ int portablePawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t wh
   return pawnStructureOf<false>(pieceSquare, white, black, passedFiles);
 }
 
-// The processor is asked once, at run time: a build must not assume the
-// processor it runs on.
+// The processor's answer is asked once (board/processor.h says why the pawn
+// terms take a target attribute).
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("popcnt")]] int popcountPawnStructure(const Evaluator::Tables& pieceSquare,
                                                     std::uint64_t white, std::uint64_t black,
@@ -208,14 +210,9 @@ int portablePawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t wh
   return pawnStructureOf<true>(pieceSquare, white, black, passedFiles);
 }
 
-bool processorCountsBits() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt");
-}
-
 int pawnStructure(const Evaluator::Tables& pieceSquare, std::uint64_t white, std::uint64_t black,
                   std::uint8_t* passedFiles) {
-  static const bool countsBits = processorCountsBits();
+  static const bool countsBits = processorFeatures().popcnt;
   return countsBits ? popcountPawnStructure(pieceSquare, white, black, passedFiles)
                     : portablePawnStructure(pieceSquare, white, black, passedFiles);
 }

@@ -1,249 +1,33 @@
+// The fixed-depth search: alpha-beta with history ordering, every trial move
+// made and unmade on the board.
+//
+// The frontier (remaining depth 1) takes a path of its own. The leaves, most
+// of the tree, all hang from it, so its cost per move is the search's cost;
+// and a leaf is scored from the move and its parent's evaluation parts, so no
+// leaf changes the history and none needs the board. There the generator
+// writes each move's packed ordering key beside it, one vector scan picks the
+// next move, and a plainly legal move (pins and checks, board/king_lines.h) is
+// scored without being made.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "board/generate.h"
+#include "board/king_lines.h"
+#include "board/processor.h"
 #include "engine/clearteam.h"
 #include "engine/engine.h"
 #include "engine/evaluate.h"
+#include "engine/move_ordering.h"
 
 namespace corvane {
 
+using namespace ordering;
+
 namespace {
-
-// Only the first moves of a node are picked by ordering score; the rest follow list order.
-constexpr int SelectedMoves = 5;
-
-constexpr int CaptureScoreScale = 32;
-constexpr int CapturedTypeWeight = 10;
-constexpr int MinCaptureScore = 128;
-constexpr int QuietPromotionScore = 32;
-
-// A list position fits in 9 bits, leaving 22 for a score in a positive int32 key.
-constexpr int PositionBits = 9;
-constexpr std::int32_t PositionMask = (1 << PositionBits) - 1;
-constexpr int PackedScoreBits = 31 - PositionBits;
-static_assert(MaxMoves <= (1 << PositionBits));
-
-// Capture scores by captured type plus 16 times the mover's type.
-struct CaptureScoreTable {
-  int score[128] = {};
-  constexpr CaptureScoreTable() {
-    for (int captured = 1; captured < 16; ++captured)
-      for (int mover = 0; mover < 8; ++mover) {
-        const int value = (CapturedTypeWeight * captured - mover) * CaptureScoreScale;
-        score[captured | mover << 4] = value < MinCaptureScore ? MinCaptureScore : value;
-      }
-  }
-};
-constexpr CaptureScoreTable CaptureScores{};
-
-int orderingScore(Move m, const std::int32_t* history) {
-  const int quiet = m.isPromotion() ? QuietPromotionScore : history[m.fromTo()];
-  return m.captured() != 0 ? CaptureScores.score[m.capturedAndMoverType()] : quiet;
-}
-
-// Frontier keys are scanned in whole blocks: every key from the end of the range
-// a scan asks for to the end of its block is 0 (visited moves, the pad).
-constexpr int KeyBlock = FrontierKeyBlock;
-static_assert(KeyBlock == 8, "the scan reads two vectors of four a block");
-
-#if defined(__SSE2__)
-// Lane by lane the larger of two vectors of signed keys. SSE4.1 has the one
-// instruction; a build for any x86-64 processor has to compose it of four.
-template <bool Sse41>
-inline __m128i larger(__m128i a, __m128i b) {
-#if defined(__SSE4_1__)
-  return _mm_max_epi32(a, b);
-#else
-  if constexpr (Sse41) {
-    // Written out: the build does not assume the instruction, the caller has
-    // asked the processor for it.
-    asm("pmaxsd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-  } else {
-    const __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
-  }
-#endif
-}
-#endif
-
-// The largest of keys[0..count) and of the zeros that pad the range to whole
-// blocks; keys are never negative, so the zeros change nothing. Sse41 only
-// when the processor has it.
-template <bool Sse41>
-inline std::int32_t topKey(const std::int32_t* keys, int count) {
-#if defined(__SSE2__)
-  __m128i low = _mm_setzero_si128();
-  __m128i high = low;
-  for (int j = 0; j < count; j += KeyBlock) {
-    low = larger<Sse41>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j)), low);
-    high = larger<Sse41>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + j + 4)), high);
-  }
-  __m128i top = larger<Sse41>(low, high);
-  top = larger<Sse41>(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
-  top = larger<Sse41>(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtsi128_si32(top);
-#else
-  std::int32_t top = 0;
-  for (int j = 0; j < count; ++j) top = keys[j] > top ? keys[j] : top;
-  return top;
-#endif
-}
-
-bool processorHasSse41() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse4.1");
-#else
-  return false;
-#endif
-}
-
-// Where a move's ordering score is read in the engine's score table: its
-// history counter, or past the counters the fixed score of a capture or of a
-// quiet promotion. One load a move per selection, whatever its kind.
-constexpr int QuietPromotionSlot = 128;
-inline std::uint32_t scoreSource(Move m) {
-  if (m.captured() != 0) return HistorySize + m.capturedAndMoverType();
-  if (m.isPromotion()) return HistorySize + QuietPromotionSlot;
-  return m.fromTo();
-}
-
-// Brings the best-scored move of positions 0..i to position i, its score source
-// with it; among equal scores the one at the highest position wins.
-void selectBest(Move* moves, std::uint32_t* sources, int i, const std::int32_t* scores) {
-  int best = i;
-  int bestScore = scores[sources[i]];
-  for (int j = i - 1; j >= 0; --j) {
-    const int score = scores[sources[j]];
-    if (score > bestScore) {
-      bestScore = score;
-      best = j;
-    }
-  }
-  if (best != i) {
-    std::swap(moves[i], moves[best]);
-    std::swap(sources[i], sources[best]);
-  }
-}
-
-// The step from one square towards another on the same rank, file or diagonal,
-// by their 0x88 difference (unique per direction and distance); 0 when they
-// share no line.
-constexpr int LineOffset = 119;
-struct LineTable {
-  int step[2 * LineOffset + 1] = {};
-  constexpr LineTable() {
-    for (int d : {1, 15, 16, 17})
-      for (int k = 1; k < 8; ++k) {
-        step[LineOffset + d * k] = d;
-        step[LineOffset - d * k] = -d;
-      }
-  }
-};
-constexpr LineTable Lines{};
-
-// Whether a piece of this type slides along lines of this step.
-constexpr bool slidesAlong(int type, int step) {
-  const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
-  return type == Queen || type == (diagonal ? Bishop : Rook);
-}
-
-// False only when making m (already made) cannot have left the mover's king
-// attacked: the king was not in check, did not move, and the square the piece
-// left opened no line to it - it shares none with the king, another piece
-// stands between them, or the first piece beyond it (or the edge) is no enemy
-// slider of that line. A move only adds blockers elsewhere.
-inline bool mayExposeKing(const Board& board, Move m, bool inCheck, int kingSquare) {
-  if (inCheck || m.moverType() == King || m.isEnPassant()) return true;
-  const int from = m.from();
-  const int step = Lines.step[from - kingSquare + LineOffset];
-  if (step == 0) return false;
-  int s = kingSquare + step;
-  for (; s != from; s += step)
-    if (!board.isEmpty(s)) return false;
-  for (s += step; onBoard(s); s += step) {
-    if (board.isEmpty(s)) continue;
-    const int code = board.codeAt(s);
-    if (pieceColour(code) == m.moverColour()) return false;
-    return slidesAlong(pieceType(code), step);
-  }
-  return false;
-}
-
-// The same answer as mayExposeKing, asked before m is made, for a move that is
-// not the king's and not en passant, while the king is not in check: the square
-// m leaves empties and its destination fills (it blocks the line, or takes the
-// slider that stood on it).
-inline bool mayExposeKingBeforeMake(const Board& board, Move m, int kingSquare) {
-  const int from = m.from();
-  const int step = Lines.step[from - kingSquare + LineOffset];
-  if (step == 0) return false;
-  const int to = m.to();
-  int s = kingSquare + step;
-  for (; s != from; s += step)
-    if (s == to || !board.isEmpty(s)) return false;
-  for (s += step; onBoard(s); s += step) {
-    if (s == to) return false;
-    if (board.isEmpty(s)) continue;
-    const int code = board.codeAt(s);
-    if (pieceColour(code) == m.moverColour()) return false;
-    return slidesAlong(pieceType(code), step);
-  }
-  return false;
-}
-
-// The pieces of side that stand alone between the square kingSquare and an
-// enemy slider of their line: only their moves can expose that square
-// (mayExposeKingBeforeMake, or the make, answers for them).
-inline std::uint64_t pinnedPieces(const Board& board, int side, int kingSquare) {
-  using namespace boardtables;
-  const int bit = bitOfSquare(kingSquare);
-  const int own = side == Black ? 1 : 0;
-  std::uint64_t snipers = board.slidersOnLines(bit, own);
-  const std::uint64_t occupied = board.occupied();
-  std::uint64_t pinned = 0;
-  for (; snipers != 0; snipers &= snipers - 1) {
-    const int sniperBit = std::countr_zero(snipers);
-    const int d = Masks.line[squareOfBit(sniperBit) - kingSquare + AttackMasks::LineOrigin];
-    const std::uint64_t between = Masks.between(d, bit, sniperBit) & occupied;
-    if (between != 0 && (between & (between - 1)) == 0) pinned |= between;
-  }
-  return pinned & board.typeSquares[own][Board::AllTypes];
-}
-
-// While side's king on kingSquare is in check: the squares where a move of
-// another piece, not pinned, ends the check - the checking piece's square and,
-// for a slider, the squares between; none in a double check.
-inline std::uint64_t checkEndingSquares(const Board& board, int side, int kingSquare) {
-  using namespace boardtables;
-  const int bit = bitOfSquare(kingSquare);
-  const int own = side == Black ? 1 : 0;
-  std::uint64_t checkers = board.stepAttackers(bit, own);
-  std::uint64_t blocks = 0;
-  std::uint64_t sliders = board.slidersOnLines(bit, own);
-  const std::uint64_t occupied = board.occupied();
-  for (; sliders != 0; sliders &= sliders - 1) {
-    const int sliderBit = std::countr_zero(sliders);
-    const int d = Masks.line[squareOfBit(sliderBit) - kingSquare + AttackMasks::LineOrigin];
-    const std::uint64_t between = Masks.between(d, bit, sliderBit);
-    if ((between & occupied) != 0) continue;
-    checkers |= std::uint64_t{1} << sliderBit;
-    blocks |= between;
-  }
-  if ((checkers & (checkers - 1)) != 0) return 0;
-  return checkers | blocks;
-}
 
 // Makes m, tests the mover's king, unmakes m.
 inline bool makesIllegal(Board& board, Move m, int side) {
@@ -273,7 +57,7 @@ struct Engine::KeyedSink {
   void put(Move m, int score) {
     if (Checked && n == MaxMoves) return;
     engine->moveLists_[1].entries[n] = m;
-    engine->frontierKeys_[n] = score << PositionBits | static_cast<std::int32_t>(n);
+    engine->frontierKeys_[n] = packedKey(score, n);
     ++n;
   }
   void quiet(Move m) { put(m, engine->historyTable_[m.fromTo()]); }
@@ -281,15 +65,14 @@ struct Engine::KeyedSink {
   void quietPromotion(Move m) { put(m, QuietPromotionScore); }
 };
 
-Engine::Engine(Board& board) : board_(&board), sse41_(processorHasSse41()) {
-  static_assert(HistorySize + QuietPromotionSlot < HistorySize + FixedScoreSlots);
-  for (int k = 0; k < QuietPromotionSlot; ++k)
-    historyTable_[HistorySize + k] = CaptureScores.score[k];
-  historyTable_[HistorySize + QuietPromotionSlot] = QuietPromotionScore;
+Engine::Engine(Board& board) : board_(&board), sse41_(processorFeatures().sse41) {
+  fillFixedScores(historyTable_);
   clearHistory();
 }
 
-void Engine::allowProcessorExtensions(bool allowed) { sse41_ = allowed && processorHasSse41(); }
+void Engine::allowProcessorExtensions(bool allowed) {
+  sse41_ = allowed && processorFeatures().sse41;
+}
 
 void Engine::clearHistory() {
   // A team sized to the work: no thread is started for a clear this small.
@@ -465,21 +248,7 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
       inCheck && kingKnown ? checkEndingSquares(board, side, king) : 0;
   const bool root = maxDepth_ == 1;
   for (int i = n - 1; i >= 0; --i) {
-    if (i >= n - SelectedMoves && i > 0) {
-      const std::int32_t top = sse41_ ? topKey<true>(keys, i + 1) : topKey<false>(keys, i + 1);
-      int best;
-      if (packed) {
-        best = top & PositionMask;
-      } else {
-        best = i;
-        while (keys[best] != top) --best;
-      }
-      if (best != i) {
-        std::swap(moves[i], moves[best]);
-        keys[best] = packed ? (keys[i] & ~PositionMask) | best : keys[i];
-      }
-      keys[i] = 0;  // visited: out of every later scan
-    }
+    if (i >= n - SelectedMoves && i > 0) selectByKey(moves, keys, i, packed, sse41_);
     const Move m = moves[i];
     // A leaf is scored from the move alone, so a move that is plainly legal is
     // not made; a capture still gets the table re-entry its unmake would cause.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/perft.h"
 #include "notation/coordinate.h"
+#include "perft/perft.h"
 
 namespace corvane {
 namespace {

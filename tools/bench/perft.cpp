@@ -2,7 +2,7 @@
 // second test position depth 5: MakeUnmake runs the game's own
 // generate/make/check/unmake code at every leaf, Bulk the perft generator that
 // counts the last ply from move sets.
-#include "board/perft.h"
+#include "perft/perft.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "board/perft.h"
+#include "perft/perft.h"
 
 #include <gtest/gtest.h>
 

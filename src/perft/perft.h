@@ -1,7 +1,7 @@
 // Leaf counting. MakeUnmake runs the game's own generation and legality code:
 // every move is generated, made, tested with inCheck and unmade, exactly as the
 // search does, which is what checks those paths. Bulk counts with a generator of
-// its own (board/bulkperft.h), many times faster, and falls back to MakeUnmake
+// its own (perft/bulkperft.h), many times faster, and falls back to MakeUnmake
 // for positions that generator does not take.
 #pragma once
 

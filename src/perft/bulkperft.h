@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "board/board.h"
-#include "board/bulkperft_tables.h"
+#include "perft/bulkperft_tables.h"
 
 namespace corvane {
 

@@ -1,20 +1,21 @@
 // The bulk generator once more with the population-count instruction, chosen at
-// run time: a build must not assume the processor it runs on. Every header is
-// read before the target switch so that shared inline code stays portable.
+// run time (board/processor.h). Every header is read before the target switch
+// so that shared inline code stays portable.
 #include <bit>
 #include <cstdint>
 
-#include "board/bulkperft_tables.h"
+#include "board/processor.h"
 #include "board/types.h"
+#include "perft/bulkperft_tables.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #pragma GCC target("popcnt")
 #define CORVANE_BULK_ISA popcnt
-#include "board/bulkperft_core.h"
+#include "perft/bulkperft_core.h"
 
 namespace corvane::bulkperft {
 CountFunction* populationCountVersion() {
-  return __builtin_cpu_supports("popcnt") ? &popcnt::countLeaves : nullptr;
+  return processorFeatures().popcnt ? &popcnt::countLeaves : nullptr;
 }
 }  // namespace corvane::bulkperft
 

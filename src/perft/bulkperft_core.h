@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "board/bulkperft_tables.h"
 #include "board/types.h"
+#include "perft/bulkperft_tables.h"
 
 namespace corvane::bulkperft::CORVANE_BULK_ISA {
 

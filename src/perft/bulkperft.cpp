@@ -1,11 +1,11 @@
-#include "board/bulkperft.h"
+#include "perft/bulkperft.h"
 
 #include <bit>
 
-#include "board/bulkperft_tables.h"
+#include "perft/bulkperft_tables.h"
 
 #define CORVANE_BULK_ISA portable
-#include "board/bulkperft_core.h"
+#include "perft/bulkperft_core.h"
 #undef CORVANE_BULK_ISA
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "board/bulkperft_tables.h"
+#include "perft/bulkperft_tables.h"
 
 #include <bit>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "board/bulkperft.h"
+#include "perft/bulkperft.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/perft.h"
 #include "notation/coordinate.h"
+#include "perft/perft.h"
 #include "support/perft_cases.h"
 
 namespace corvane {

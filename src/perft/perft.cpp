@@ -1,8 +1,8 @@
-#include "board/perft.h"
+#include "perft/perft.h"
 
 #include <memory>
 
-#include "board/bulkperft.h"
+#include "perft/bulkperft.h"
 
 namespace corvane {
 
