@@ -12,7 +12,7 @@
 #include "console/help.h"
 #include "console/positions.h"
 #include "console/setup.h"
-#include "console/uci.h"
+#include "console/uci_session.h"
 #include "console/xboard.h"
 #include "engine/engine.h"
 #include "game/computer.h"

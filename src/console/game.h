@@ -6,7 +6,6 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "console/form.h"
 #include "console/xboard.h"
@@ -40,19 +39,13 @@ class Game : public GameRecord {
   // to keep is answered at the console; the caller asks again or reads on.
   LineRead readLine(std::string& line);
 
-  Form& form() {
-    if (takenOver_) return *takenOver_;
-    return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_;
-  }
-  // A form that speaks for the rest of the run (the UCI mode's).
-  void takeOver(std::unique_ptr<Form> form) { takenOver_ = std::move(form); }
+  Form& form() { return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_; }
   // Every game-flow operation takes the game as its record, engine and dialogue.
   operator GameFlow() { return {*this, *engine, form()}; }
 
  private:
   ConsoleForm console_{*this};
   ProtocolForm protocol_{*this};
-  std::unique_ptr<Form> takenOver_;
 };
 
 }  // namespace corvane

@@ -1,17 +1,30 @@
-// The UCI protocol, entered by "uci" at the prompt for the rest of the run: its
-// form takes the game over, so no prompt and no console chatter follow. The
-// search runs on a thread of its own so that "stop" and "isready" are answered
-// while it thinks.
+// The UCI protocol's words: what the arguments of its commands ask for, and
+// the lines that report a search. The session over the search service is
+// console/uci_session.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "board/board.h"
+#include "board/types.h"
+#include "engine/search_backend.h"
+
 namespace corvane {
 
-class Board;
-class Game;
-struct CommandLine;
+using Words = std::vector<std::string>;
+
+Words splitWords(const std::string& line);
+std::string lowerCase(std::string text);
+// A whole decimal number, or false (no sign but '-', nothing after the digits).
+bool readInteger(const std::string& word, std::int64_t& value);
+// Input quoted back in an info string: its control bytes written as \xHH and a
+// long one cut short, so that no line the interface reads carries them.
+std::string quoted(const std::string& text);
+
+// The position "startpos" and "ucinewgame" give.
+Board startPosition();
 
 enum class PositionOutcome {
   Set,        // board holds the position (up to an illegal move, if one was named)
@@ -22,6 +35,9 @@ enum class PositionOutcome {
 struct PositionReading {
   PositionOutcome outcome = PositionOutcome::Set;
   std::vector<std::string> notes;  // what was wrong, one "info string" text each
+  // When Set: the position before the moves, and the moves (up to an illegal one).
+  Board setUp;
+  std::vector<Move> moves;
 };
 
 // Sets board to what the words of a "position" command give (words[0] is
@@ -29,8 +45,17 @@ struct PositionReading {
 // long algebraic form (e2e4, e7e8q; castling as the king's two squares).
 PositionReading readPosition(const std::vector<std::string>& words, Board& board);
 
-// "uci": answers the handshake, then reads commands from the game's input until
-// "quit" or the end of input.
-void enterUciMode(Game& game, const CommandLine& line);
+// What "go" asked for (words[0] is "go"); a word it cannot read is a problem,
+// and what it asked stays as if the word were not there.
+struct GoRequest {
+  SearchLimits limits;
+  bool searchMoves = false;
+  std::vector<std::string> problems;
+};
+GoRequest parseGo(const Words& words);
+
+// The info line of a report; multiPV: the search reports several lines.
+std::string infoLine(const SearchProgress& report, bool multiPV);
+std::string bestMoveLine(Move best, Move ponder);
 
 }  // namespace corvane

@@ -1,0 +1,210 @@
+#include "console/uci_session.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "board/board.h"
+#include "board/types.h"
+#include "console/game.h"
+#include "console/uci.h"
+#include "engine/engine.h"
+#include "engine/fixed_depth_backend.h"
+#include "engine/search_backend.h"
+#include "engine/search_service.h"
+#include "notation/coordinate.h"
+#include "notation/textline.h"
+
+namespace corvane {
+
+namespace {
+
+// The UCI session: reads commands, keeps the position and options for the
+// next search, and words what the search service reports. Every line is
+// written whole under a lock, since the service's worker writes too.
+class UciSession final : private SearchReporter {
+ public:
+  explicit UciSession(Game& game)
+      : game_(game), backend_(*game.engine, game.board), service_(backend_, *this) {}
+
+  void run() {
+    handshake();
+    std::string line;
+    for (;;) {
+      const LineRead read = readLine(game_.in, line);
+      if (read == LineRead::End) return;
+      if (read == LineRead::TooLong) {
+        note("line too long (over " + std::to_string(MaxLineLength) + " characters); ignored");
+        continue;
+      }
+      if (!handle(line)) return;
+    }
+  }
+
+ private:
+  void say(const std::string& text) {
+    std::lock_guard lock(outputMutex_);
+    game_.out << text << '\n' << std::flush;
+  }
+  void note(const std::string& text) { say("info string " + text); }
+
+  void handshake() {
+    say("id name Corvane 1.1");
+    say("id author the Corvane developers");
+    say("option name OwnBook type check default true");
+    say("option name Depth type spin default " + std::to_string(DefaultDepth) + " min " +
+        std::to_string(MinDepth) + " max " + std::to_string(MaxDepth));
+    say("uciok");
+  }
+
+  // False on "quit".
+  bool handle(const std::string& line) {
+    Words words = splitWords(line);
+    if (words.empty()) return true;
+    // An unknown word is skipped and the rest of the line read, as the protocol asks.
+    std::size_t first = 0;
+    while (first < words.size() && !isCommand(words[first])) ++first;
+    if (first == words.size()) {
+      note("unknown command " + quoted(words[0]));
+      return true;
+    }
+    if (first > 0) {
+      note("unknown command " + quoted(words[0]) + " skipped");
+      words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    const std::string& command = words[0];
+    if (command == "quit") return false;
+    if (command == "uci") {
+      handshake();
+    } else if (command == "isready") {
+      say("readyok");
+    } else if (command == "ponderhit") {
+      service_.ponderHit();
+    } else if (command == "setoption") {
+      setOption(words);
+    } else if (command == "ucinewgame") {
+      setUp_ = startPosition();
+      moves_.clear();
+      hasPosition_ = true;
+    } else if (command == "position") {
+      setPosition(words);
+    } else if (command == "go") {
+      go(words);
+    } else if (command == "stop") {
+      service_.stop();
+    }
+    return true;
+  }
+
+  static bool isCommand(const std::string& word) {
+    static constexpr std::string_view Commands[] = {
+        "uci",      "isready", "debug", "register",  "setoption", "ucinewgame",
+        "position", "go",      "stop",  "ponderhit", "quit"};
+    return std::find(std::begin(Commands), std::end(Commands), word) != std::end(Commands);
+  }
+
+  void setOption(const Words& words) {
+    // setoption name <words> [value <words>]; names are compared without case.
+    std::string name, value;
+    bool inValue = false, hasValue = false;
+    if (words.size() < 3 || words[1] != "name") {
+      note("setoption needs: setoption name <option> [value <value>]");
+      return;
+    }
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      if (!inValue && words[i] == "value") {
+        inValue = hasValue = true;
+        continue;
+      }
+      std::string& into = inValue ? value : name;
+      if (!into.empty()) into += ' ';
+      into += words[i];
+    }
+    const std::string key = lowerCase(name);
+    if (key == "ownbook") {
+      const std::string v = lowerCase(value);
+      if (v == "true" || v == "false") {
+        ownBook_ = v == "true";
+      } else {
+        note("OwnBook takes true or false, not " + quoted(value));
+      }
+    } else if (key == "depth") {
+      std::int64_t depth = 0;
+      if (hasValue && readInteger(value, depth) && depth >= MinDepth && depth <= MaxDepth) {
+        depthOption_ = static_cast<int>(depth);
+      } else {
+        note("Depth takes a number from " + std::to_string(MinDepth) + " to " +
+             std::to_string(MaxDepth) + ", not " + quoted(value) + "; it stays " +
+             std::to_string(depthOption_));
+      }
+    } else {
+      note("no option named " + quoted(name));
+    }
+  }
+
+  void setPosition(const Words& words) {
+    Board board;
+    PositionReading reading = readPosition(words, board);
+    for (const std::string& text : reading.notes) note(text);
+    if (reading.outcome == PositionOutcome::Unchanged) return;
+    hasPosition_ = reading.outcome == PositionOutcome::Set;
+    setUp_ = reading.setUp;
+    moves_ = std::move(reading.moves);
+  }
+
+  void go(const Words& words) {
+    service_.stop();
+    const GoRequest request = parseGo(words);
+    for (const std::string& problem : request.problems) note("go: " + problem + "; ignored");
+    if (request.searchMoves) note("go: searchmoves is not supported; every move is searched");
+    if (!hasPosition_) {
+      note("no position is set: send position first");
+      bestMove(Move(), Move());
+      return;
+    }
+    SearchJob job{setUp_, moves_, request.limits};
+    SearchLimits& limits = job.limits;
+    const int us = SearchLimits::clockIndex(job.sideToMove());
+    const bool limited = limits.depth > 0 || limits.mate > 0 || limits.nodes >= 0 ||
+                         limits.moveTime >= 0 || limits.time[us] != NoClock || limits.infinite;
+    // A bare "go" searches to the Depth option, as "sd" then "go" would.
+    if (!limited) limits.depth = depthOption_;
+    limits.useBook = ownBook_;
+    lines_ = limits.multiPV;
+    service_.start(std::move(job));
+  }
+
+  // SearchReporter: on the service's worker thread.
+  void progress(const SearchProgress& p) override { say(infoLine(p, lines_ > 1)); }
+  void bookMove(Move move) override { note("book move " + coordinateText(move)); }
+  void bestMove(Move best, Move ponder) override { say(bestMoveLine(best, ponder)); }
+
+  Game& game_;
+  std::mutex outputMutex_;
+  // The main thread's: the position and options the next "go" uses.
+  Board setUp_ = startPosition();
+  std::vector<Move> moves_;
+  bool hasPosition_ = true;
+  bool ownBook_ = true;
+  int depthOption_ = DefaultDepth;
+  int lines_ = 1;  // the running search's multiPV; set before it starts
+  FixedDepthBackend backend_;
+  // Last: it stops a running search, which still answers, before the rest goes.
+  SearchService service_;
+};
+
+}  // namespace
+
+void enterUciMode(Game& game, const CommandLine&) {
+  // The prompt before "uci" has no line end; the protocol's lines start afresh.
+  game.out << '\n' << std::flush;
+  UciSession session(game);
+  session.run();
+}
+
+}  // namespace corvane

@@ -1,0 +1,39 @@
+#include "engine/search_backend.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+Board playedFrom(const Board& setUp, std::span<const Move> moves) {
+  Board board = setUp;
+  for (const Move m : moves) {
+    MoveList legal;
+    board.legalMoves(board.sideToMove, legal);
+    board.makeMove(m);
+    board.toggleSide();
+  }
+  // Nothing unmakes past the set-up, so the undo stacks start again here.
+  board.repairSetUp();
+  return board;
+}
+
+int SearchJob::sideToMove() const {
+  return moves.size() % 2 == 0 ? setUp.sideToMove : opponentOf(setUp.sideToMove);
+}
+
+std::optional<TimeBudget> SearchBackend::timeBudget(const SearchJob& job) const {
+  const SearchLimits& limits = job.limits;
+  const int us = SearchLimits::clockIndex(job.sideToMove());
+  const bool clock = limits.time[us] != NoClock;
+  if (limits.infinite || (!clock && limits.moveTime < 0)) return std::nullopt;
+  TimeBudget budget{NoDeadline, NoDeadline};
+  if (clock) budget = clockBudget(limits.time[us], limits.increment[us], limits.movesToGo);
+  if (limits.moveTime >= 0) {
+    const std::int64_t stopMs = moveTimeStopMs(limits.moveTime);
+    budget.hardMs = std::min(budget.hardMs, stopMs);
+    budget.softMs = std::min(budget.softMs, stopMs);
+  }
+  return budget;
+}
+
+}  // namespace corvane

@@ -1,0 +1,119 @@
+// What a search service runs: a backend searches one job, watches the control
+// the service keeps, and tells a reporter what it finds. The fixed-depth
+// deepening is one backend; any other search plugs in through the same calls,
+// and the service never knows which one it runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "board/board.h"
+#include "board/types.h"
+#include "engine/search_clock.h"
+
+namespace corvane {
+
+// A clock that was not given.
+constexpr std::int64_t NoClock = std::numeric_limits<std::int64_t>::min();
+
+// What the search is asked for, by value.
+struct SearchLimits {
+  int depth = 0;               // plies; 0: none
+  int mate = 0;                // look for a mate in this many moves; 0: none
+  std::int64_t nodes = -1;     // -1: none
+  std::int64_t moveTime = -1;  // milliseconds; -1: none
+  // The clocks in milliseconds, [0] white and [1] black (a fallen flag is
+  // negative), and their increments.
+  std::int64_t time[2] = {NoClock, NoClock};
+  std::int64_t increment[2] = {0, 0};
+  int movesToGo = 0;      // 0: not given
+  bool infinite = false;  // the best move waits for stop
+  // The best move waits for stop or ponderhit; the clock starts at ponderhit.
+  bool ponder = false;
+  int multiPV = 1;  // lines to report
+  bool useBook = true;
+
+  static int clockIndex(int side) { return side == Black ? 1 : 0; }
+};
+
+// setUp with the moves played, the legality of each looked up first as a
+// reader of moves does (the lookup reorders the piece table, which the
+// search's move order follows); the undo stacks start afresh after them.
+Board playedFrom(const Board& setUp, std::span<const Move> moves);
+
+struct SearchJob {
+  // The position as it was set up (a FEN or the start) and the game's moves
+  // played from it, so that a search can see repetitions of the game.
+  Board setUp;
+  std::vector<Move> moves;
+  SearchLimits limits;
+
+  // setUp with the moves played: the position to search.
+  Board root() const { return playedFrom(setUp, moves); }
+  int sideToMove() const;
+};
+
+// What the service shares with the running backend. Deadlines are in
+// clockMicros and may move while the search runs (ponderhit starts the clock);
+// the service's alarm raises stop at the hard one.
+struct SearchControl {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> pondering{false};  // until ponderhit
+  std::atomic<std::int64_t> softDeadline{NoDeadline};
+  std::atomic<std::int64_t> hardDeadline{NoDeadline};
+  SearchClock::time_point started;  // when the service started the job
+
+  bool stopped() const { return stop.load(std::memory_order_relaxed); }
+};
+
+enum class ScoreBound { Exact, Lower, Upper };
+
+// One report of progress: a finished depth, or a line of it. The moves belong
+// to the backend and live only for the call.
+struct SearchProgress {
+  int depth = 0;
+  int selDepth = 0;  // 0: not known
+  int multiPV = 1;   // which line, from 1
+  int score = 0;     // centipawns; with mate, moves to the mate (negative: being mated)
+  bool mate = false;
+  ScoreBound bound = ScoreBound::Exact;
+  std::int64_t nodes = 0;   // the nodes behind this report
+  std::int64_t micros = 0;  // the time they took
+  int hashFull = -1;        // per mille; -1: not known
+  std::span<const Move> pv;
+};
+
+// Where a search's findings go; called on the service's worker thread, never
+// under the service's lock except bestMove, which must not call the service.
+class SearchReporter {
+ public:
+  virtual ~SearchReporter() = default;
+  virtual void progress(const SearchProgress& report) = 0;
+  virtual void bookMove(Move move) = 0;
+  // The answer (the null move when there is no legal move), once per job.
+  virtual void bestMove(Move best, Move ponder) = 0;
+};
+
+struct SearchOutcome {
+  Move best;    // the null move: no legal move
+  Move ponder;  // the expected reply, or the null move
+};
+
+class SearchBackend {
+ public:
+  virtual ~SearchBackend() = default;
+  // Searches the job until it is done or control says stop; reports progress
+  // and a book move as it goes. Runs on the service's worker thread.
+  virtual SearchOutcome run(const SearchJob& job, const SearchControl& control,
+                            SearchReporter& reporter) = 0;
+  // The time the job may take from the start of its clock (for a ponder
+  // search: from ponderhit); none when it has no clock. The default shares
+  // the clock by clockBudget and keeps movetime's overhead back.
+  virtual std::optional<TimeBudget> timeBudget(const SearchJob& job) const;
+};
+
+}  // namespace corvane

@@ -1,0 +1,136 @@
+#include "engine/search_service.h"
+
+#include <chrono>
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::int64_t MicrosPerMilli = 1000;
+
+}  // namespace
+
+SearchService::SearchService(SearchBackend& backend, SearchReporter& reporter)
+    : backend_(backend), reporter_(reporter) {
+  worker_ = std::thread([this] { workerLoop(); });
+  alarm_ = std::thread([this] { alarmLoop(); });
+}
+
+SearchService::~SearchService() {
+  {
+    std::unique_lock lock(mutex_);
+    stopLocked(lock);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  alarmWake_.notify_all();
+  worker_.join();
+  alarm_.join();
+}
+
+void SearchService::start(SearchJob job) {
+  const std::optional<TimeBudget> budget = backend_.timeBudget(job);
+  {
+    std::unique_lock lock(mutex_);
+    stopLocked(lock);
+    const bool ponder = job.limits.ponder;
+    infinite_ = job.limits.infinite;
+    holding_ = infinite_ || ponder;
+    control_.stop.store(false);
+    control_.pondering.store(ponder);
+    control_.softDeadline.store(NoDeadline);
+    control_.hardDeadline.store(NoDeadline);
+    control_.started = SearchClock::now();
+    budget_ = budget;
+    if (budget && !ponder) startClock(*budget);
+    job_ = std::move(job);
+    searching_ = true;
+  }
+  wake_.notify_all();
+  alarmWake_.notify_all();
+}
+
+void SearchService::startClock(const TimeBudget& budget) {
+  const std::int64_t now = clockMicros(SearchClock::now());
+  const auto at = [now](std::int64_t ms) {
+    return ms == NoDeadline ? NoDeadline : now + ms * MicrosPerMilli;
+  };
+  control_.softDeadline.store(at(budget.softMs));
+  control_.hardDeadline.store(at(budget.hardMs));
+}
+
+void SearchService::stop() {
+  std::unique_lock lock(mutex_);
+  stopLocked(lock);
+}
+
+void SearchService::stopLocked(std::unique_lock<std::mutex>& lock) {
+  if (!searching_) return;
+  control_.stop.store(true);
+  holding_ = false;
+  wake_.notify_all();
+  idle_.wait(lock, [this] { return !searching_; });
+}
+
+void SearchService::ponderHit() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!searching_ || !control_.pondering.load()) return;
+    control_.pondering.store(false);
+    holding_ = infinite_;
+    if (budget_) startClock(*budget_);
+  }
+  wake_.notify_all();
+  alarmWake_.notify_all();
+}
+
+void SearchService::waitIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return !searching_; });
+}
+
+bool SearchService::searching() const {
+  std::lock_guard lock(mutex_);
+  return searching_;
+}
+
+void SearchService::workerLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
+    if (!job_.has_value()) return;
+    const SearchJob job = std::move(*job_);
+    job_.reset();
+    lock.unlock();
+    const SearchOutcome outcome = backend_.run(job, control_, reporter_);
+    lock.lock();
+    // The answer of a held search waits for stop (or ponderhit).
+    wake_.wait(lock, [this] { return quit_ || !holding_; });
+    reporter_.bestMove(outcome.best, outcome.ponder);
+    searching_ = false;
+    control_.softDeadline.store(NoDeadline);
+    control_.hardDeadline.store(NoDeadline);
+    idle_.notify_all();
+  }
+}
+
+void SearchService::alarmLoop() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    const std::int64_t deadline = control_.hardDeadline.load();
+    if (!searching_ || deadline == NoDeadline) {
+      alarmWake_.wait(lock);
+      continue;
+    }
+    const SearchClock::time_point when{std::chrono::microseconds(deadline)};
+    alarmWake_.wait_until(lock, when);
+    if (searching_ && control_.hardDeadline.load() == deadline &&
+        clockMicros(SearchClock::now()) >= deadline) {
+      control_.stop.store(true);
+      control_.hardDeadline.store(NoDeadline);
+    }
+  }
+}
+
+}  // namespace corvane
