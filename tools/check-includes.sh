@@ -38,16 +38,17 @@ done < <(find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | tr '\n' '\0')
 declare -A classFolder=()
 while IFS=: read -r header declaration; do
   name="$(sed -E 's/^(class|struct) ([A-Za-z0-9_]+).*/\2/' <<<"$declaration")"
-  classFolder[$name]="${header%%/*}"
+  classFolder[$name]+=" ${header%%/*} "  # a name may stand in several namespaces
 done < <(find . -name '*.h' | sed 's|^\./||' | sort |
   xargs grep -H -E '^(class|struct) [A-Z][A-Za-z0-9_]*( final)?( : [^;]*)? \{')
 
 while IFS= read -r -d '' file; do
   dir="${file%%/*}"
   while IFS= read -r name; do
-    owner="${classFolder[$name]:-}"
-    if [[ -n "$owner" && "$owner" != "$dir" ]]; then
-      echo "definition across folders: $file defines members of $name, declared in $owner/" >&2
+    owners="${classFolder[$name]:-}"
+    if [[ -n "$owners" && "$owners" != *" $dir "* ]]; then
+      read -ra folders <<<"$owners"
+      echo "definition across folders: $file defines members of $name, declared in ${folders[*]/%//}" >&2
       status=1
     fi
   done < <(grep -oE '^[^ #/][^(]*\b[A-Z][A-Za-z0-9_]*::~?[A-Za-z_][A-Za-z0-9_]*\(' "$file" |
