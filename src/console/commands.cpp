@@ -14,8 +14,9 @@
 #include "console/setup.h"
 #include "console/uci_session.h"
 #include "console/xboard.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "game/computer.h"
+#include "game/fixed_depth_player.h"
 #include "game/undo.h"
 #include "notation/coordinate.h"
 
@@ -108,18 +109,18 @@ void resignCommand(Game& game, const CommandLine&) {
 }
 
 void bookCommand(Game& game, const CommandLine& line) {
-  Engine& engine = *game.engine;
+  FixedDepthPlayer& computer = *game.computer;
   if (line.argc == 0) {
-    game.out << (engine.useBook() ? "The AI is using the openingbook.\n"
-                                  : "The AI is NOT using the openingbook.\n");
-    game.out << engine.book().report() << '\n';
+    game.out << (computer.useBook() ? "The AI is using the openingbook.\n"
+                                    : "The AI is NOT using the openingbook.\n");
+    game.out << computer.search().book().report() << '\n';
   } else if (line.argc > 1) {
     game.out << "Illegal number of parameters.\n";
   } else if (line.args[0] == "on") {
-    engine.setUseBook(1);
+    computer.setUseBook(true);
     game.out << "The AI is now using the openingbook.\n";
   } else if (line.args[0] == "off") {
-    engine.setUseBook(0);
+    computer.setUseBook(false);
     game.out << "The AI is now NOT using the openingbook.\n";
   } else {
     game.out << "Unknown parameter '" << line.args[0] << "'.\n";
@@ -127,18 +128,18 @@ void bookCommand(Game& game, const CommandLine& line) {
 }
 
 void sdCommand(Game& game, const CommandLine& line) {
-  Engine& engine = *game.engine;
+  FixedDepthPlayer& computer = *game.computer;
   if (line.argc == 0) {
-    game.out << "Current depth is: " << engine.maxDepth() << '\n';
+    game.out << "Current depth is: " << computer.depth() << '\n';
     return;
   }
   const int depth = readNumber(line.args[0]);
-  if (depth < MinDepth || depth > MaxDepth) {
+  if (depth < MinDepthSetting || depth > MaxDepthSetting) {
     game.out << "Accepted values range between 1 and 14.\n";
     return;
   }
-  engine.setMaxDepth(depth);
-  game.out << "Depth changed to: " << engine.maxDepth() << '\n';
+  computer.setDepth(depth);
+  game.out << "Depth changed to: " << computer.depth() << '\n';
 }
 
 void aboutCommand(Game& game, const CommandLine&) { showAbout(game); }
@@ -270,7 +271,7 @@ void startNewGame(Game& game) {
 void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 
 void newGame(Game& game) {
-  game.engine->reset();
+  game.computer->reset();
   game.history.moves.count = 0;
   game.blackPlayer.setName("Computer");
   game.blackPlayer.colour = Black;

@@ -1,4 +1,4 @@
-// The one game object: the game record, the engine that plays in it, the
+// The one game object: the game record, the computer player in it, the
 // console streams every message goes through, and the form the program speaks
 // in (the console's, or the xboard protocol's once "xboard" was given).
 #pragma once
@@ -15,7 +15,7 @@
 
 namespace corvane {
 
-class Engine;
+class FixedDepthPlayer;
 
 class Game : public GameRecord {
  public:
@@ -25,7 +25,7 @@ class Game : public GameRecord {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<FixedDepthPlayer> computer;
   int xboardMode = 0;  // chooses the form; set by "xboard", never cleared
 
   std::istream& in;
@@ -40,8 +40,8 @@ class Game : public GameRecord {
   LineRead readLine(std::string& line);
 
   Form& form() { return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_; }
-  // Every game-flow operation takes the game as its record, engine and dialogue.
-  operator GameFlow() { return {*this, *engine, form()}; }
+  // Every game-flow operation takes the game as its record, computer and dialogue.
+  operator GameFlow();
 
  private:
   ConsoleForm console_{*this};

@@ -13,10 +13,11 @@
 #include "board/types.h"
 #include "console/game.h"
 #include "console/uci.h"
-#include "engine/engine.h"
 #include "engine/fixed_depth_backend.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
+#include "game/fixed_depth_player.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 
@@ -30,7 +31,7 @@ namespace {
 class UciSession final : private SearchReporter {
  public:
   explicit UciSession(Game& game)
-      : game_(game), backend_(*game.engine, game.board), service_(backend_, *this) {}
+      : game_(game), backend_(game.computer->search()), service_(backend_, *this) {}
 
   void run() {
     handshake();
@@ -58,7 +59,7 @@ class UciSession final : private SearchReporter {
     say("id author the Corvane developers");
     say("option name OwnBook type check default true");
     say("option name Depth type spin default " + std::to_string(DefaultDepth) + " min " +
-        std::to_string(MinDepth) + " max " + std::to_string(MaxDepth));
+        std::to_string(MinDepthSetting) + " max " + std::to_string(MaxDepthSetting));
     say("uciok");
   }
 
@@ -135,11 +136,12 @@ class UciSession final : private SearchReporter {
       }
     } else if (key == "depth") {
       std::int64_t depth = 0;
-      if (hasValue && readInteger(value, depth) && depth >= MinDepth && depth <= MaxDepth) {
+      if (hasValue && readInteger(value, depth) && depth >= MinDepthSetting &&
+          depth <= MaxDepthSetting) {
         depthOption_ = static_cast<int>(depth);
       } else {
-        note("Depth takes a number from " + std::to_string(MinDepth) + " to " +
-             std::to_string(MaxDepth) + ", not " + quoted(value) + "; it stays " +
+        note("Depth takes a number from " + std::to_string(MinDepthSetting) + " to " +
+             std::to_string(MaxDepthSetting) + ", not " + quoted(value) + "; it stays " +
              std::to_string(depthOption_));
       }
     } else {

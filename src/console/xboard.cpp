@@ -7,7 +7,7 @@
 
 #include "console/commands.h"
 #include "console/game.h"
-#include "engine/engine.h"
+#include "game/fixed_depth_player.h"
 
 namespace corvane {
 
@@ -48,7 +48,7 @@ void clockRule(Game& game, int t, bool reportMoveCount) {
   // A depth that "sd" changed since stays as it is until the rule picks another one.
   if (depth != clockState.lastClockDepth) {
     clockState.lastClockDepth = depth;
-    game.engine->setMaxDepth(depth);
+    game.computer->setDepth(depth);
   }
   ++clockState.clockMoveCount;
 }
