@@ -1,4 +1,4 @@
-// corvane-bench [depth [file]]: searches a fixed list of positions with the book
+// corvane-bench [depth [file]] | --full [depth]: searches a fixed list of positions with the book
 // off and prints nodes, milliseconds and the chosen move of each, then the total
 // node count (the search's signature: any change in it is a change in play)
 // and the speed. With a file, its positions (one FEN text a line) are searched
@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "engine/fixed_depth_search.h"
+#include "engine/full_search.h"
 #include "notation/coordinate.h"
 
 namespace {
@@ -50,8 +51,44 @@ const BenchPosition kPositions[] = {
 std::string coordinate(Move m) { return m ? corvane::coordinateText(m) : "none"; }
 
 int usage() {
-  std::fprintf(stderr, "usage: corvane-bench [DEPTH [FILE]]\n");
+  std::fprintf(stderr, "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH]\n");
   return 2;
+}
+
+// The full search's signature: every position from a cleared table and
+// cleared histories, one thread, a fixed table size.
+constexpr int FullBenchDepth = 12;
+constexpr int FullBenchHashMiB = 16;
+
+int benchFull(int depth) {
+  namespace full = corvane::full;
+  static full::FullSearch search(FullBenchHashMiB);
+  const std::atomic<bool> stop{false};
+  std::int64_t totalNodes = 0;
+  double totalSeconds = 0;
+  std::printf("full search, depth %d\n", depth);
+  for (const BenchPosition& p : kPositions) {
+    full::Position pos;
+    if (!pos.setFromFen(p.fen)) return 1;
+    search.newGame();
+    full::FullLimits limits;
+    limits.depth = depth;
+    limits.start = std::chrono::steady_clock::now();
+    const full::FullResult r = search.search(pos, nullptr, 0, limits, stop, nullptr);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - limits.start).count();
+    totalNodes += r.nodes;
+    totalSeconds += seconds;
+    Board board;
+    board.setFromFen(p.fen);
+    std::printf("%-26s %12lld nodes %8.0f ms  %s  %d\n", p.name, static_cast<long long>(r.nodes),
+                seconds * 1000.0, coordinate(full::Position::toBoardMove(r.best, board)).c_str(),
+                r.score);
+  }
+  std::printf("total nodes %lld\n", static_cast<long long>(totalNodes));
+  std::printf("time %.0f ms\n", totalSeconds * 1000.0);
+  std::printf("nodes per second %.0f\n", totalSeconds > 0 ? totalNodes / totalSeconds : 0.0);
+  return 0;
 }
 
 }  // namespace
@@ -60,12 +97,29 @@ int main(int argc, char** argv) {
   int depth = corvane::DefaultDepth;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(
-        "usage: corvane-bench [DEPTH [FILE]]\n"
+        "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH]\n"
         "Searches a fixed set of positions to DEPTH plies (%d to %d, default %d) with the\n"
         "book off; prints the nodes, time and move of each, the total node count and\n"
-        "the speed. With FILE, searches its positions (one FEN text a line) instead.\n",
-        corvane::MinDepthSetting, corvane::MaxDepthSetting, corvane::DefaultDepth);
+        "the speed. With FILE, searches its positions (one FEN text a line) instead.\n"
+        "With --full, the full search (one thread, %d MiB table) to DEPTH (default %d).\n",
+        corvane::MinDepthSetting, corvane::MaxDepthSetting, corvane::DefaultDepth, FullBenchHashMiB,
+        FullBenchDepth);
     return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--full") == 0) {
+    if (argc > 3) return usage();
+    int fullDepth = FullBenchDepth;
+    if (argc == 3) {
+      char* end = nullptr;
+      const long value = std::strtol(argv[2], &end, 10);
+      if (end == argv[2] || *end != '\0' || value < 1 || value >= corvane::full::MaxPly) {
+        std::fprintf(stderr, "corvane-bench: depth must be a number from 1 to %d\n",
+                     corvane::full::MaxPly - 1);
+        return usage();
+      }
+      fullDepth = static_cast<int>(value);
+    }
+    return benchFull(fullDepth);
   }
   if (argc > 3) return usage();
   if (argc >= 2) {

@@ -77,6 +77,7 @@ InputFile::InputFile(const std::string& name) : stream_(nullptr) {
     return;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size_ = static_cast<std::uint64_t>(info.st_size);
   buffer_ = std::make_unique<DescriptorBuffer>(fd);
   stream_.rdbuf(buffer_.get());
 }

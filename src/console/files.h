@@ -3,6 +3,7 @@
 // file only once the new one is written whole.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <streambuf>
@@ -24,11 +25,14 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool isOpen() const { return buffer_ != nullptr; }
+  // The file's length when it was opened.
+  std::uint64_t size() const { return size_; }
   std::istream& stream() { return stream_; }
 
  private:
   std::unique_ptr<std::streambuf> buffer_;
   std::istream stream_;
+  std::uint64_t size_ = 0;
 };
 
 enum class SaveResult { Saved, CannotOpen, Failed };

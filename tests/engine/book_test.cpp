@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,23 @@ TEST_F(BookFile, TooShortForTheCountLoadsNothing) {
   EXPECT_EQ(book.positionCount(), 0);
 }
 
+TEST_F(BookFile, TheLengthGivenOnlyMakesRoom) {
+  std::vector<unsigned char> bytes;
+  put32(bytes, 3);
+  putEntry(bytes, kAfterE4, E7E5);
+  putEntry(bytes, kStart, E2E4);
+  putEntry(bytes, kStart, D2D4);
+  for (const std::uint64_t length : {std::uint64_t{0}, std::uint64_t{bytes.size()},
+                                     std::uint64_t{bytes.size() / 2}, std::uint64_t{1} << 40}) {
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    OpeningBook book;
+    book.load(in, length);
+    EXPECT_EQ(book.positionCount(), 3) << length;
+    EXPECT_EQ(lookUp(book, kStart), Move(E2E4)) << length;
+    EXPECT_EQ(lookUp(book, kAfterE4), Move(E7E5)) << length;
+  }
+}
+
 TEST_F(BookFile, LoadingAgainAppends) {
   std::vector<unsigned char> first, second;
   put32(first, 1);
@@ -160,6 +179,104 @@ TEST_F(BookFile, LoadingAgainAppends) {
   ASSERT_TRUE(book.load(write(second)));
   EXPECT_EQ(book.positionCount(), 2);
   EXPECT_EQ(lookUp(book, kStart), Move(D2D4));
+}
+
+// The lookup as a plain scan of the file's entries in order, the first match
+// answering: what the index must give for every position.
+Move scanFile(const std::vector<unsigned char>& bytes, const Board& board, int side) {
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+    return value;
+  };
+  const auto count = static_cast<std::int32_t>(word(0));
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::size_t at =
+        bookfile::CountBytes + static_cast<std::size_t>(i) * bookfile::EntryBytes;
+    if (at + bookfile::EntryBytes > bytes.size()) break;
+    const auto byte = [&](int offset) { return static_cast<std::int8_t>(bytes[at + offset]); };
+    if (byte(bookfile::SideOffset) != side ||
+        byte(bookfile::CastlingOffset) != board.castlingRights ||
+        byte(bookfile::EnPassantOffset) != board.epSquare)
+      continue;
+    bool same = true;
+    for (int sq = 0; sq < 128 && same; ++sq)
+      if (onBoard(sq)) same = byte(sq) == (board.isEmpty(sq) ? 0 : board.codeAt(sq));
+    if (same) return Move(word(at + bookfile::MoveOffset));
+  }
+  return Move();
+}
+
+TEST_F(BookFile, EveryLookupGivesWhatAScanOfTheFileGives) {
+  // Random games from the start: early positions come again and again with other
+  // moves (and other off-board filler), so which entry is first matters; between
+  // them, entries of random bytes that match nothing the board can hold.
+  constexpr int Games = 400;
+  constexpr int MaxPlies = 16;
+  constexpr int PliesPastTheBook = 4;
+  std::mt19937 rng(2026);
+  std::vector<unsigned char> bytes;
+  put32(bytes, 0);
+  std::uint32_t entries = 0;
+  std::vector<std::vector<Move>> games;
+  const auto play = [&](Board& board, Move m) {
+    board.makeMove(m);
+    board.toggleSide();
+  };
+  const auto randomMove = [&](Board& board) {
+    MoveList legal;
+    board.legalMoves(board.sideToMove, legal);
+    return legal.count == 0 ? Move()
+                            : legal[static_cast<int>(rng() % static_cast<unsigned>(legal.count))];
+  };
+  for (int game = 0; game < Games; ++game) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(kStart), FenOk);
+    games.emplace_back();
+    for (int ply = 1 + static_cast<int>(rng() % MaxPlies); ply > 0; --ply) {
+      const Move m = randomMove(board);
+      if (!m) break;
+      for (int sq = 0; sq < 128; ++sq)
+        bytes.push_back(onBoard(sq)
+                            ? static_cast<unsigned char>(board.isEmpty(sq) ? 0 : board.codeAt(sq))
+                            : static_cast<unsigned char>(rng()));
+      bytes.push_back(static_cast<unsigned char>(board.sideToMove));
+      bytes.push_back(static_cast<unsigned char>(board.castlingRights));
+      bytes.push_back(static_cast<unsigned char>(board.epSquare));
+      put32(bytes, m.word());
+      ++entries;
+      games.back().push_back(m);
+      play(board, m);
+    }
+    for (int i = 0; i < bookfile::EntryBytes; ++i)
+      bytes.push_back(static_cast<unsigned char>(rng()));
+    ++entries;
+  }
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(entries >> (8 * i));
+  OpeningBook book;
+  ASSERT_TRUE(book.load(write(bytes)));
+  ASSERT_EQ(book.positionCount(), static_cast<int>(entries));
+
+  // Along every book game and a few plies past its end, for either side to move.
+  int probes = 0, found = 0;
+  for (const std::vector<Move>& line : games) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(kStart), FenOk);
+    for (std::size_t ply = 0; ply < line.size() + PliesPastTheBook; ++ply) {
+      for (const int side : {board.sideToMove, opponentOf(board.sideToMove)}) {
+        const Move expected = scanFile(bytes, board, side);
+        ASSERT_EQ(book.lookup(board, side), expected) << board.toFen() << " side " << side;
+        ++probes;
+        found += expected ? 1 : 0;
+      }
+      const Move m = ply < line.size() ? line[ply] : randomMove(board);
+      if (!m) break;
+      play(board, m);
+    }
+  }
+  // Both answers were met often.
+  EXPECT_GT(found, probes / 4);
+  EXPECT_LT(found, probes / 2);
 }
 
 TEST_F(BookFile, EnginePlaysALegalBookMoveWithoutSearching) {

@@ -1,10 +1,11 @@
 // Resource figures of the whole program: start-up time (until the first
 // prompt) and peak memory, without a book and with a 100,000-entry book in the
-// working directory, and one computer move that scans the whole book for a
-// miss. Each iteration runs the built program as a child process in a
+// working directory, and one computer move in a position the book does not
+// hold. Each iteration runs the built program as a child process in a
 // temporary directory. Figures only: nothing here passes or fails on time.
 //
 // The program is found beside this binary; CORVANE_PROGRAM overrides it.
+// CORVANE_BOOK names a book file to use in place of the made one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kBookEntries = 100000;
 constexpr int kMaxWalkPlies = 24;
+constexpr int kBookCountBytes = 4;
 constexpr int kBookEntryBytes = 135;
 
 std::string programPath() {
@@ -125,7 +127,11 @@ const fs::path& withBookDir() {
     fs::path d = fs::temp_directory_path() / ("corvane-resources-" + std::to_string(getpid()));
     fs::create_directories(d / "book");
     fs::create_directories(d / "none");
-    writeBook(d / "book" / "corvane.bk", kBookEntries);
+    if (const char* book = std::getenv("CORVANE_BOOK")) {
+      fs::copy_file(book, d / "book" / "corvane.bk");
+    } else {
+      writeBook(d / "book" / "corvane.bk", kBookEntries);
+    }
     return d;
   }();
   return dir;
@@ -142,27 +148,29 @@ void measure(benchmark::State& state, const char* which, const std::string& inpu
   state.counters["total_ms"] = last.totalSeconds * 1000;
   state.counters["peak_rss_MiB"] = static_cast<double>(last.peakRssKb) / 1024;
   if (std::string(which) == "book") {
-    state.counters["book_bytes"] = static_cast<double>(fs::file_size(dir / "corvane.bk"));
-    state.counters["book_entries"] = kBookEntries;
+    const auto bytes = fs::file_size(dir / "corvane.bk");
+    state.counters["book_bytes"] = static_cast<double>(bytes);
+    state.counters["book_entries"] =
+        static_cast<double>((bytes - kBookCountBytes) / kBookEntryBytes);
   }
 }
 
 // Start-up to the first prompt, then "quit".
 void StartupNoBook(benchmark::State& state) { measure(state, "none", "quit\n"); }
-void StartupBook100k(benchmark::State& state) { measure(state, "book", "quit\n"); }
-// One computer move at depth 1 in a position the book does not hold, so the
-// lookup walks every entry (the whole run is timed).
+void StartupBook(benchmark::State& state) { measure(state, "book", "quit\n"); }
+// One computer move at depth 1 in a position the book does not hold (the whole
+// run is timed).
 const std::string kOneMove =
     "sd 1\nnew\np\nA\np\nB\nsetboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\ngo\nquit\n";
 void MoveNoBook(benchmark::State& state) { measure(state, "none", kOneMove); }
-void MoveBookMiss100k(benchmark::State& state) { measure(state, "book", kOneMove); }
+void MoveBookMiss(benchmark::State& state) { measure(state, "book", kOneMove); }
 
 }  // namespace
 
 BENCHMARK(StartupNoBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(StartupBook100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartupBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(MoveNoBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(MoveBookMiss100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MoveBookMiss)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

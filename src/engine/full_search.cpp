@@ -1,0 +1,734 @@
+#include "engine/full_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace corvane::full {
+
+namespace {
+
+// --- search parameters ------------------------------------------------------
+constexpr int AspirationDepth = 4;         // first depth searched with a window
+constexpr int AspirationDelta = 16;        // its initial half-width
+constexpr int ReverseFutilityDepth = 8;    // deepest node pruned by its static score
+constexpr int ReverseFutilityMargin = 75;  // per ply of depth
+constexpr int NullMoveDepth = 3;           // shallowest null-move search
+constexpr int NullMoveBase = 3;            // reduction, plus depth / NullMoveDivisor
+constexpr int NullMoveDivisor = 3;
+constexpr int NullMoveEvalDivisor = 200;  // one ply more per this much above beta
+constexpr int RazorDepth = 2;
+constexpr int RazorMargin = 300;   // per ply
+constexpr int ReductionDepth = 4;  // internal iterative reduction without a table move
+constexpr int FutilityDepth = 8;
+constexpr int FutilityBase = 100;
+constexpr int FutilityPerPly = 90;
+constexpr int QuietSeeMargin = 25;  // times depth squared
+constexpr int CaptureSeeDepth = 8;
+constexpr int CaptureSeeMargin = 90;  // times depth
+constexpr int DeltaMargin = 200;      // quiescence: a capture must be able to reach alpha
+constexpr int LmrMinDepth = 3;
+constexpr int LmrHistoryDivisor = 8192;
+constexpr int HistoryMax = 16384;
+constexpr int HistoryBonusCap = 1536;
+constexpr int PollInterval = 1024;  // nodes between looks at the clock and the stop flag
+
+// Ordering scores.
+constexpr int TableMoveScore = 1 << 30;
+constexpr int GoodCaptureScore = 1 << 29;
+constexpr int KillerScore = 1 << 28;
+constexpr int CounterScore = KillerScore - 2;
+constexpr int BadCaptureScore = -(1 << 29);
+constexpr int UnderPromotionScore = -(1 << 30);
+
+int lateMoveLimit(int depth, bool improving) { return (3 + depth * depth) / (improving ? 1 : 2); }
+
+struct ReductionTable {
+  std::int8_t r[MaxPly][MaxFullMoves];
+  ReductionTable() {
+    for (int d = 0; d < MaxPly; ++d) {
+      for (int m = 0; m < MaxFullMoves; ++m) {
+        r[d][m] = d == 0 || m == 0
+                      ? 0
+                      : static_cast<std::int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+      }
+    }
+  }
+};
+const ReductionTable Reductions;
+
+int historyBonus(int depth) { return std::min(HistoryBonusCap, 8 * depth * depth + 64 * depth); }
+
+void updateHistory(std::int16_t& entry, int bonus) {
+  int v = entry;
+  v += bonus - v * std::abs(bonus) / HistoryMax;
+  entry = static_cast<std::int16_t>(std::clamp(v, -HistoryMax, HistoryMax));
+}
+
+}  // namespace
+
+using ContinuationTable = std::int16_t[16][64];
+
+struct StackEntry {
+  FMove move;
+  int piece = 0;
+  int staticEval = 0;
+  FMove killers[2];
+  ContinuationTable* continuation = nullptr;
+  int sinceNull = 0;  // plies since the last null move (or since the root's history began)
+};
+
+struct RootMove {
+  FMove move;
+  int score = -Infinite;
+  int previousScore = -Infinite;
+  int seldepth = 0;
+  FMove pv[MaxPly];
+  int pvLength = 0;
+};
+
+// Everything one thread needs to search: positions, keys and stacks per ply,
+// and the ordering statistics it learns.
+struct SearchWorker {
+  // --- shared, set for each search
+  TranspositionTable* tt = nullptr;
+  const std::atomic<bool>* stop = nullptr;
+  const FullLimits* limits = nullptr;
+  bool stopped = false;
+  std::int64_t nodes = 0;
+  std::int64_t nextPoll = 0;
+  int seldepth = 0;
+  int rootDepth = 0;
+  int historyBase = 0;  // index of the root's key in keys
+
+  FullEvaluator evaluator;
+  Position positions[MaxPly + 2];
+  Key keys[MaxGameKeys + MaxPly + 2];
+  static constexpr int StackOffset = 2;  // stack[ply + StackOffset]: entries before the root
+  StackEntry stack[MaxPly + 2 + StackOffset];
+  FMove pv[MaxPly + 1][MaxPly + 1];
+  int pvLength[MaxPly + 1] = {};
+  RootMove rootMoves[MaxFullMoves];
+  int rootCount = 0;
+  int pvIndex = 0;
+
+  std::int16_t history[2][64][64];
+  std::int16_t captureHistory[16][64][8];
+  FMove counterMoves[16][64];
+  ContinuationTable continuation[16][64];
+
+  void clearStatistics() {
+    std::memset(history, 0, sizeof(history));
+    std::memset(captureHistory, 0, sizeof(captureHistory));
+    std::memset(counterMoves, 0, sizeof(counterMoves));
+    std::memset(continuation, 0, sizeof(continuation));
+  }
+
+  std::int64_t elapsedMicros() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(FullClock::now() - limits->start)
+        .count();
+  }
+
+  // True once the search must end: the stop flag, the node budget or the hard limit.
+  bool checkLimits() {
+    if (stopped) return true;
+    if (nodes >= limits->nodes) return stopped = true;
+    if (nodes < nextPoll) return false;
+    nextPoll = nodes + PollInterval;
+    // Depth 1 always finishes, so that there is a move to play.
+    if (rootDepth <= 1) return false;
+    if (stop->load(std::memory_order_relaxed)) return stopped = true;
+    if (limits->hardMicros &&
+        elapsedMicros() >= limits->hardMicros->load(std::memory_order_relaxed)) {
+      return stopped = true;
+    }
+    return false;
+  }
+
+  bool isDraw(int ply) const {
+    const Position& pos = positions[ply];
+    if (pos.halfmoveClock() >= 100 && !pos.inCheck()) return true;
+    if (pos.insufficientMaterial()) return true;
+    const int current = historyBase + ply;
+    const int reach = std::min({pos.halfmoveClock(), stack[ply + StackOffset].sinceNull, current});
+    for (int back = 4; back <= reach; back += 2) {
+      if (keys[current - back] == keys[current]) return true;
+    }
+    return false;
+  }
+
+  void playMove(int ply, FMove m) {
+    StackEntry& ss = stack[ply + StackOffset];
+    const Position& pos = positions[ply];
+    ss.move = m;
+    ss.piece = pos.movedPiece(m);
+    ss.continuation = &continuation[ss.piece][m.to()];
+    pos.play(m, positions[ply + 1]);
+    keys[historyBase + ply + 1] = positions[ply + 1].key();
+    stack[ply + 1 + StackOffset].sinceNull = ss.sinceNull + 1;
+    ++nodes;
+  }
+
+  void playNull(int ply) {
+    StackEntry& ss = stack[ply + StackOffset];
+    ss.move = FMove();
+    ss.piece = 0;
+    ss.continuation = &continuation[0][0];
+    positions[ply].playNull(positions[ply + 1]);
+    keys[historyBase + ply + 1] = positions[ply + 1].key();
+    stack[ply + 1 + StackOffset].sinceNull = 0;
+    ++nodes;
+  }
+
+  int quietScore(int ply, FMove m) const {
+    const StackEntry* ss = &stack[ply + StackOffset];
+    const int piece = positions[ply].movedPiece(m);
+    return history[positions[ply].sideToMove()][m.from()][m.to()] +
+           (*ss[-1].continuation)[piece][m.to()] + (*ss[-2].continuation)[piece][m.to()];
+  }
+
+  void scoreMoves(int ply, const FMoveList& list, int* scores, FMove ttMove, bool captureStage) {
+    const Position& pos = positions[ply];
+    const StackEntry& ss = stack[ply + StackOffset];
+    const StackEntry& parent = stack[ply + StackOffset - 1];
+    const FMove counter = parent.move ? counterMoves[parent.piece][parent.move.to()] : FMove();
+    for (int i = 0; i < list.count; ++i) {
+      const FMove m = list.moves[i];
+      if (m == ttMove) {
+        scores[i] = TableMoveScore;
+      } else if (pos.isTactical(m)) {
+        const int victim = pos.capturedType(m);
+        const int attacker = typeOfPiece(pos.movedPiece(m));
+        const int mvvLva = SeePieceValue[victim] * 8 - SeePieceValue[attacker] / 100 +
+                           (m.kind() == PromotionMove ? SeePieceValue[Queen] : 0);
+        const int learnt = captureHistory[pos.movedPiece(m)][m.to()][victim];
+        const bool good = captureStage || pos.seeAtLeast(m, 0);
+        scores[i] = (good ? GoodCaptureScore : BadCaptureScore) + mvvLva + learnt;
+      } else if (m.kind() == PromotionMove) {
+        scores[i] = UnderPromotionScore;
+      } else if (m == ss.killers[0]) {
+        scores[i] = KillerScore;
+      } else if (m == ss.killers[1]) {
+        scores[i] = KillerScore - 1;
+      } else if (m == counter) {
+        scores[i] = CounterScore;
+      } else {
+        scores[i] = quietScore(ply, m);
+      }
+    }
+  }
+
+  // Moves the best-scored remaining move to index i.
+  static void pickNext(FMoveList& list, int* scores, int i) {
+    int best = i;
+    for (int j = i + 1; j < list.count; ++j) {
+      if (scores[j] > scores[best]) best = j;
+    }
+    std::swap(list.moves[i], list.moves[best]);
+    std::swap(scores[i], scores[best]);
+  }
+
+  void updateQuietStatistics(int ply, FMove best, const FMove* quiets, int quietCount, int depth) {
+    StackEntry* ss = &stack[ply + StackOffset];
+    const Position& pos = positions[ply];
+    const int us = pos.sideToMove();
+    const int bonus = historyBonus(depth);
+    if (ss->killers[0] != best) {
+      ss->killers[1] = ss->killers[0];
+      ss->killers[0] = best;
+    }
+    if (ss[-1].move) counterMoves[ss[-1].piece][ss[-1].move.to()] = best;
+    for (int i = 0; i < quietCount; ++i) {
+      const FMove m = quiets[i];
+      const int b = m == best ? bonus : -bonus;
+      const int piece = pos.movedPiece(m);
+      updateHistory(history[us][m.from()][m.to()], b);
+      if (ss[-1].move) updateHistory((*ss[-1].continuation)[piece][m.to()], b);
+      if (ss[-2].move) updateHistory((*ss[-2].continuation)[piece][m.to()], b);
+    }
+  }
+
+  void updateCaptureStatistics(int ply, FMove best, const FMove* captures, int count, int depth) {
+    const Position& pos = positions[ply];
+    const int bonus = historyBonus(depth);
+    for (int i = 0; i < count; ++i) {
+      const FMove m = captures[i];
+      updateHistory(captureHistory[pos.movedPiece(m)][m.to()][pos.capturedType(m)],
+                    m == best ? bonus : -bonus);
+    }
+  }
+
+  int evaluate(int ply) const { return evaluator.evaluate(positions[ply]); }
+
+  template <bool Pv>
+  int quiescence(int ply, int alpha, int beta);
+  template <bool Pv>
+  int search(int ply, int depth, int alpha, int beta, bool cutNode);
+  int searchRoot(int depth, int alpha, int beta);
+  FullResult iterate(FullReporter* reporter);
+  void report(FullReporter* reporter, int depth, int line, int score, Bound bound);
+};
+
+template <bool Pv>
+int SearchWorker::quiescence(int ply, int alpha, int beta) {
+  const Position& pos = positions[ply];
+  if (Pv) {
+    pvLength[ply] = ply;
+    seldepth = std::max(seldepth, ply);
+  }
+  if (checkLimits()) return 0;
+  if (isDraw(ply)) return DrawScore;
+  const bool inCheck = pos.inCheck();
+  if (ply >= MaxPly - 1) return inCheck ? DrawScore : evaluate(ply);
+
+  TTHit hit;
+  const bool ttHit = tt->probe(pos.key(), ply, hit);
+  if (!Pv && ttHit && (hit.bound & (hit.score >= beta ? LowerBound : UpperBound)) != 0) {
+    return hit.score;
+  }
+  int bestScore = -Infinite;
+  int standPat = -Infinite;
+  if (!inCheck) {
+    standPat = ttHit ? hit.eval : evaluate(ply);
+    bestScore = standPat;
+    if (ttHit && (hit.bound & (hit.score > standPat ? LowerBound : UpperBound)) != 0) {
+      bestScore = hit.score;
+    }
+    if (bestScore >= beta) {
+      if (!ttHit) tt->store(pos.key(), ply, FMove(), bestScore, standPat, 0, LowerBound);
+      return bestScore;
+    }
+    alpha = std::max(alpha, bestScore);
+  }
+
+  FMoveList list;
+  pos.generate(list, true);
+  int scores[MaxFullMoves];
+  const FMove ttMove = ttHit ? hit.move : FMove();
+  scoreMoves(ply, list, scores, ttMove, true);
+  FMove bestMove;
+  int legal = 0;
+  const int oldAlpha = alpha;
+  for (int i = 0; i < list.count; ++i) {
+    pickNext(list, scores, i);
+    const FMove m = list.moves[i];
+    if (!pos.isLegal(m)) continue;
+    ++legal;
+    if (!inCheck) {
+      if (m.kind() != PromotionMove &&
+          standPat + SeePieceValue[pos.capturedType(m)] + DeltaMargin <= alpha) {
+        continue;
+      }
+      if (!pos.seeAtLeast(m, 0)) continue;
+    }
+    playMove(ply, m);
+    if (Pv) pvLength[ply + 1] = ply + 1;
+    const int score = -quiescence<Pv>(ply + 1, -beta, -alpha);
+    if (stopped) return 0;
+    if (score > bestScore) {
+      bestScore = score;
+      if (score > alpha) {
+        bestMove = m;
+        if (Pv) {
+          pv[ply][ply] = m;
+          std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
+          pvLength[ply] = pvLength[ply + 1];
+        }
+        if (score >= beta) break;
+        alpha = score;
+      }
+    }
+  }
+  if (inCheck && legal == 0) return matedIn(ply);
+  const Bound bound = bestScore >= beta      ? LowerBound
+                      : bestScore > oldAlpha ? ExactBound
+                                             : UpperBound;
+  tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : standPat, 0, bound);
+  return bestScore;
+}
+
+template <bool Pv>
+int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) {
+  if (depth <= 0) return quiescence<Pv>(ply, alpha, beta);
+  const Position& pos = positions[ply];
+  if (Pv) {
+    pvLength[ply] = ply;
+    seldepth = std::max(seldepth, ply);
+  }
+  if (checkLimits()) return 0;
+  if (isDraw(ply)) return DrawScore;
+  const bool inCheck = pos.inCheck();
+  if (ply >= MaxPly - 1) return inCheck ? DrawScore : evaluate(ply);
+  // A mate already found nearer the root bounds what this node can matter.
+  alpha = std::max(alpha, matedIn(ply));
+  beta = std::min(beta, mateIn(ply + 1));
+  if (alpha >= beta) return alpha;
+
+  StackEntry* ss = &stack[ply + StackOffset];
+  ss[1].killers[0] = ss[1].killers[1] = FMove();
+
+  TTHit hit;
+  const bool ttHit = tt->probe(pos.key(), ply, hit);
+  const FMove ttMove = ttHit ? hit.move : FMove();
+  if (!Pv && ttHit && hit.depth >= depth &&
+      (hit.bound & (hit.score >= beta ? LowerBound : UpperBound)) != 0) {
+    return hit.score;
+  }
+
+  int estimate = -Infinite;
+  if (inCheck) {
+    ss->staticEval = -Infinite;
+  } else {
+    ss->staticEval = ttHit ? hit.eval : evaluate(ply);
+    estimate = ss->staticEval;
+    if (ttHit && (hit.bound & (hit.score > estimate ? LowerBound : UpperBound)) != 0) {
+      estimate = hit.score;
+    }
+  }
+  const bool improving = !inCheck && ss->staticEval > ss[-2].staticEval;
+
+  if (!Pv && !inCheck) {
+    // Never against a mate bound: a static score proves nothing about mates.
+    if (depth <= ReverseFutilityDepth && estimate < MateInMaxPly && beta > -MateInMaxPly &&
+        estimate - ReverseFutilityMargin * (depth - improving) >= beta) {
+      return estimate;
+    }
+    if (depth <= RazorDepth && estimate + RazorMargin * depth <= alpha) {
+      const int score = quiescence<false>(ply, alpha, alpha + 1);
+      if (score <= alpha) return score;
+    }
+    if (depth >= NullMoveDepth && estimate >= beta && ss->staticEval >= beta && ss[-1].move &&
+        pos.hasNonPawnMaterial(pos.sideToMove()) && beta > -MateInMaxPly) {
+      const int r = NullMoveBase + depth / NullMoveDivisor +
+                    std::min(3, (estimate - beta) / NullMoveEvalDivisor);
+      playNull(ply);
+      const int score = -search<false>(ply + 1, depth - r, -beta, -beta + 1, !cutNode);
+      if (stopped) return 0;
+      if (score >= beta) return score >= MateInMaxPly ? beta : score;
+    }
+  }
+  if (depth >= ReductionDepth && !ttMove && (Pv || cutNode)) --depth;
+
+  FMoveList list;
+  pos.generate(list, false);
+  int scores[MaxFullMoves];
+  scoreMoves(ply, list, scores, ttMove, false);
+
+  FMove quiets[64], captures[32];
+  int quietCount = 0, captureCount = 0;
+  int bestScore = -Infinite;
+  FMove bestMove;
+  int moveCount = 0;
+  const int oldAlpha = alpha;
+  bool skipQuiets = false;
+  for (int i = 0; i < list.count; ++i) {
+    pickNext(list, scores, i);
+    const FMove m = list.moves[i];
+    if (!pos.isLegal(m)) continue;
+    ++moveCount;
+    const bool quiet = !pos.isTactical(m);
+    const bool checking = pos.givesCheck(m);
+    if (quiet && skipQuiets && !checking) continue;
+    const int reduction =
+        Reductions.r[std::min(depth, MaxPly - 1)][std::min(moveCount, MaxFullMoves - 1)];
+    if (bestScore > -MateInMaxPly && pos.hasNonPawnMaterial(pos.sideToMove())) {
+      if (quiet && !checking) {
+        if (moveCount > lateMoveLimit(depth, improving)) {
+          skipQuiets = true;
+          continue;
+        }
+        const int lmrDepth = std::max(0, depth - 1 - reduction);
+        if (!inCheck && lmrDepth <= FutilityDepth &&
+            ss->staticEval + FutilityBase + FutilityPerPly * lmrDepth <= alpha) {
+          continue;
+        }
+        if (!pos.seeAtLeast(m, -QuietSeeMargin * lmrDepth * lmrDepth)) continue;
+      } else if (!quiet && depth <= CaptureSeeDepth && scores[i] < GoodCaptureScore / 2 &&
+                 !pos.seeAtLeast(m, -CaptureSeeMargin * depth)) {
+        continue;
+      }
+    }
+    playMove(ply, m);
+    if (Pv) pvLength[ply + 1] = ply + 1;  // only a full-window child writes a line
+    const bool givesCheck = positions[ply + 1].inCheck();
+    const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+    int score;
+    if (depth >= LmrMinDepth && moveCount > 1 + (Pv ? 1 : 0) &&
+        (quiet || scores[i] < GoodCaptureScore / 2)) {
+      int r = reduction;
+      if (!Pv) ++r;
+      if (cutNode) ++r;
+      if (improving) --r;
+      if (givesCheck) --r;
+      if (scores[i] >= CounterScore) --r;  // killers and the counter move
+      if (quiet) r -= quietScore(ply, m) / LmrHistoryDivisor;
+      const int reduced = std::clamp(newDepth - r, 1, newDepth);
+      score = -search<false>(ply + 1, reduced, -alpha - 1, -alpha, true);
+      if (score > alpha && reduced < newDepth) {
+        score = -search<false>(ply + 1, newDepth, -alpha - 1, -alpha, !cutNode);
+      }
+    } else if (!Pv || moveCount > 1) {
+      score = -search<false>(ply + 1, newDepth, -alpha - 1, -alpha, !cutNode);
+    } else {
+      score = alpha + 1;  // the first move of a PV node: searched with the full window below
+    }
+    if (Pv && (moveCount == 1 || (score > alpha && score < beta))) {
+      score = -search<true>(ply + 1, newDepth, -beta, -alpha, false);
+    }
+    if (stopped) return 0;
+    if (score > bestScore) {
+      bestScore = score;
+      if (score > alpha) {
+        bestMove = m;
+        if (Pv) {
+          pv[ply][ply] = m;
+          std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
+          pvLength[ply] = pvLength[ply + 1];
+        }
+        if (score >= beta) break;
+        alpha = score;
+      }
+    }
+    if (m != bestMove) {
+      if (quiet && quietCount < 64) quiets[quietCount++] = m;
+      if (!quiet && captureCount < 32) captures[captureCount++] = m;
+    }
+  }
+  if (moveCount == 0) return inCheck ? matedIn(ply) : DrawScore;
+  if (bestScore >= beta) {
+    if (!pos.isTactical(bestMove)) {
+      if (quietCount < 64) quiets[quietCount++] = bestMove;
+      updateQuietStatistics(ply, bestMove, quiets, quietCount, depth);
+    } else if (captureCount < 32) {
+      captures[captureCount++] = bestMove;
+    }
+    updateCaptureStatistics(ply, bestMove, captures, captureCount, depth);
+  }
+  const Bound bound = bestScore >= beta      ? LowerBound
+                      : bestScore > oldAlpha ? ExactBound
+                                             : UpperBound;
+  tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : ss->staticEval, depth, bound);
+  return bestScore;
+}
+
+int SearchWorker::searchRoot(int depth, int alpha, int beta) {
+  const Position& pos = positions[0];
+  seldepth = 0;
+  int bestScore = -Infinite;
+  for (int i = pvIndex; i < rootCount; ++i) {
+    RootMove& rm = rootMoves[i];
+    const FMove m = rm.move;
+    const bool quiet = !pos.isTactical(m);
+    playMove(0, m);
+    pvLength[1] = 1;
+    const bool givesCheck = positions[1].inCheck();
+    const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+    int score;
+    if (i == pvIndex) {
+      score = -search<true>(1, newDepth, -beta, -alpha, false);
+    } else {
+      int r = 0;
+      if (depth >= LmrMinDepth && quiet && !givesCheck && i > pvIndex + 3) {
+        r = std::max(0, Reductions.r[depth][i - pvIndex] - 1);
+      }
+      score = -search<false>(1, newDepth - r, -alpha - 1, -alpha, true);
+      if (score > alpha && r > 0) score = -search<false>(1, newDepth, -alpha - 1, -alpha, true);
+      if (score > alpha && score < beta) score = -search<true>(1, newDepth, -beta, -alpha, false);
+    }
+    if (stopped) return bestScore;
+    if (i == pvIndex || score > alpha) {
+      rm.score = score;
+      rm.seldepth = seldepth;
+      rm.pv[0] = m;
+      rm.pvLength = 1;
+      for (int j = 1; j < pvLength[1]; ++j) rm.pv[rm.pvLength++] = pv[1][j];
+    } else {
+      rm.score = -Infinite;
+    }
+    if (score > bestScore) bestScore = score;
+    if (score > alpha) {
+      alpha = score;
+      if (score >= beta) return score;
+    }
+  }
+  return bestScore;
+}
+
+void SearchWorker::report(FullReporter* reporter, int depth, int line, int score, Bound bound) {
+  if (!reporter) return;
+  const RootMove& rm = rootMoves[line];
+  FullInfo info;
+  info.depth = depth;
+  info.seldepth = std::max(rm.seldepth, 1);
+  info.multipv = line + 1;
+  info.score = score;
+  info.bound = bound;
+  info.nodes = nodes;
+  info.micros = elapsedMicros();
+  info.hashfull = tt->hashfull();
+  info.pv = rm.pv;
+  info.pvLength = rm.pvLength;
+  reporter->iteration(info);
+}
+
+namespace {
+
+// Orders root moves [first, last) by this iteration's score, then the last
+// one's; stable, so equal moves keep their order.
+void sortRootMoves(RootMove* moves, int first, int last) {
+  for (int i = first + 1; i < last; ++i) {
+    for (int j = i; j > first; --j) {
+      const RootMove& a = moves[j - 1];
+      const RootMove& b = moves[j];
+      const bool after =
+          b.score > a.score || (b.score == a.score && b.previousScore > a.previousScore);
+      if (!after) break;
+      std::swap(moves[j - 1], moves[j]);
+    }
+  }
+}
+
+}  // namespace
+
+FullResult SearchWorker::iterate(FullReporter* reporter) {
+  FullResult result;
+  const int lines = std::clamp(limits->multiPV, 1, std::min(rootCount, MaxMultiPV));
+  FMove lastBest;
+  int stableIterations = 0;
+  int lastScore = -Infinite;
+  for (rootDepth = 1; rootDepth <= std::min(limits->depth, MaxPly - 1); ++rootDepth) {
+    for (int i = 0; i < rootCount; ++i) {
+      rootMoves[i].previousScore = rootMoves[i].score;
+      rootMoves[i].score = -Infinite;
+    }
+    if (rootDepth > 1 && stop->load(std::memory_order_relaxed)) break;
+    for (pvIndex = 0; pvIndex < lines; ++pvIndex) {
+      const int previous = rootMoves[pvIndex].previousScore;
+      int delta = AspirationDelta;
+      int alpha = -Infinite, beta = Infinite;
+      if (rootDepth >= AspirationDepth && previous > -Infinite) {
+        alpha = std::max(previous - delta, -Infinite);
+        beta = std::min(previous + delta, Infinite);
+      }
+      while (true) {
+        const int score = searchRoot(rootDepth, alpha, beta);
+        sortRootMoves(rootMoves, pvIndex, rootCount);
+        if (stopped) break;
+        if (score <= alpha) {
+          beta = (alpha + beta) / 2;
+          alpha = std::max(score - delta, -Infinite);
+          report(reporter, rootDepth, pvIndex, score, UpperBound);
+        } else if (score >= beta) {
+          beta = std::min(score + delta, Infinite);
+          report(reporter, rootDepth, pvIndex, score, LowerBound);
+        } else {
+          break;
+        }
+        delta += delta / 2;
+      }
+      sortRootMoves(rootMoves, 0, pvIndex + 1);
+      if (stopped) break;
+    }
+    if (stopped) break;
+    result.depth = rootDepth;
+    for (int line = 0; line < lines; ++line) {
+      report(reporter, rootDepth, line, rootMoves[line].score, ExactBound);
+    }
+    // Time: stop once the move's share is spent, longer while the best move
+    // keeps changing or the score falls.
+    const FMove best = rootMoves[0].move;
+    const int score = rootMoves[0].score;
+    stableIterations = best == lastBest ? stableIterations + 1 : 0;
+    if (limits->softMicros) {
+      double share = 1.0;
+      if (limits->scaleSoftLimit) {
+        share = 1.25 - 0.08 * std::min(stableIterations, 6);
+        if (lastScore > -Infinite && score < lastScore - 40)
+          share *= 1.3;
+        else if (lastScore > -Infinite && score < lastScore - 15)
+          share *= 1.12;
+      }
+      const std::int64_t soft = limits->softMicros->load(std::memory_order_relaxed);
+      if (soft != NoLimit && elapsedMicros() >= static_cast<std::int64_t>(share * soft)) break;
+    }
+    lastBest = best;
+    lastScore = score;
+  }
+  const RootMove& best = rootMoves[0];
+  result.best = best.move;
+  result.score = best.score > -Infinite ? best.score : best.previousScore;
+  if (best.pvLength > 1) result.ponder = best.pv[1];
+  result.nodes = nodes;
+  return result;
+}
+
+FullTimeBudget fullTimeBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
+                              std::int64_t overheadMs) {
+  constexpr int AssumedMovesLeft = 25;
+  constexpr std::int64_t MinimumMs = 1;
+  const int moves = movesToGo > 0 ? std::min(movesToGo, AssumedMovesLeft * 2) : AssumedMovesLeft;
+  const std::int64_t usable = std::max(timeLeftMs - overheadMs, MinimumMs);
+  const std::int64_t soft = std::min(usable / moves + incrementMs * 3 / 4, usable / 2);
+  const std::int64_t hard = std::min(usable * 3 / 4, soft * 5);
+  const std::int64_t micros = 1000;
+  return {std::max(soft, MinimumMs) * micros, std::max(hard, MinimumMs) * micros};
+}
+
+FullSearch::FullSearch(int hashMiB) : tt_(hashMiB), worker_(std::make_unique<SearchWorker>()) {
+  worker_->clearStatistics();
+}
+
+FullSearch::~FullSearch() = default;
+
+void FullSearch::newGame() {
+  tt_.clear();
+  worker_->clearStatistics();
+}
+
+FullResult FullSearch::search(const Position& root, const Key* history, int historyCount,
+                              const FullLimits& limits, const std::atomic<bool>& stop,
+                              FullReporter* reporter) {
+  SearchWorker& w = *worker_;
+  tt_.newSearch();
+  w.tt = &tt_;
+  w.stop = &stop;
+  w.limits = &limits;
+  w.stopped = false;
+  w.nodes = 0;
+  w.nextPoll = PollInterval;
+  w.rootDepth = 0;
+  historyCount = std::clamp(historyCount, 0, MaxGameKeys);
+  std::copy(history + 0, history + historyCount, w.keys);
+  w.historyBase = historyCount;
+  w.keys[historyCount] = root.key();
+  w.positions[0] = root;
+  for (int i = 0; i < MaxPly + 2 + SearchWorker::StackOffset; ++i) {
+    w.stack[i] = StackEntry();
+    w.stack[i].continuation = &w.continuation[0][0];
+    w.stack[i].staticEval = -Infinite;
+  }
+  w.stack[SearchWorker::StackOffset].sinceNull = historyCount;
+
+  FMoveList legal;
+  root.generateLegal(legal);
+  w.rootCount = legal.count;
+  FullResult result;
+  if (legal.count == 0) {
+    result.score = root.inCheck() ? matedIn(0) : DrawScore;
+    return result;
+  }
+  // The first iteration's order: captures first, then the rest as generated.
+  int scores[MaxFullMoves];
+  w.scoreMoves(0, legal, scores, FMove(), false);
+  for (int i = 0; i < legal.count; ++i) {
+    SearchWorker::pickNext(legal, scores, i);
+    w.rootMoves[i] = RootMove();
+    w.rootMoves[i].move = legal.moves[i];
+    w.rootMoves[i].pv[0] = legal.moves[i];
+    w.rootMoves[i].pvLength = 1;
+  }
+  return w.iterate(reporter);
+}
+
+}  // namespace corvane::full

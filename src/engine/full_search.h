@@ -1,0 +1,104 @@
+// The full search: iterative deepening with aspiration windows over a
+// principal-variation alpha-beta search with a transposition table,
+// quiescence, null-move pruning, late-move reductions, futility pruning and
+// history-based move ordering. It works on its own position (full_position.h)
+// and reports through a callback; it neither prints nor allocates.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "engine/full_eval.h"
+#include "engine/full_position.h"
+#include "engine/full_score.h"
+#include "engine/full_tt.h"
+
+namespace corvane::full {
+
+using FullClock = std::chrono::steady_clock;
+constexpr std::int64_t NoLimit = INT64_MAX;
+constexpr int MaxMultiPV = 64;
+// Plies of game history kept for repetitions (the rest is beyond any
+// repetition a fifty-move count allows).
+constexpr int MaxGameKeys = 1024;
+
+struct FullLimits {
+  int depth = MaxPly - 1;        // deepest iteration
+  std::int64_t nodes = NoLimit;  // over the whole search
+  int multiPV = 1;
+  // Microseconds after start: no new iteration after soft (scaled by how
+  // settled the best move is); the search stops at hard. Either may be moved
+  // by another thread while the search runs (a ponder hit).
+  const std::atomic<std::int64_t>* softMicros = nullptr;
+  const std::atomic<std::int64_t>* hardMicros = nullptr;
+  // When false the soft limit is taken as is, without the scaling.
+  bool scaleSoftLimit = true;
+  FullClock::time_point start = FullClock::now();
+};
+
+struct FullInfo {
+  int depth = 0;
+  int seldepth = 0;
+  int multipv = 1;  // 1 for the best line
+  int score = 0;
+  Bound bound = ExactBound;
+  std::int64_t nodes = 0;
+  std::int64_t micros = 0;
+  int hashfull = 0;
+  const FMove* pv = nullptr;
+  int pvLength = 0;
+};
+
+class FullReporter {
+ public:
+  virtual ~FullReporter() = default;
+  // A finished iteration (one call per line with multiPV), or an aspiration
+  // failure (bound not exact).
+  virtual void iteration(const FullInfo& info) = 0;
+};
+
+struct FullResult {
+  FMove best;
+  FMove ponder;
+  int score = 0;
+  int depth = 0;
+  std::int64_t nodes = 0;
+};
+
+// The time a move may take on the clock, in microseconds.
+struct FullTimeBudget {
+  std::int64_t softMicros = NoLimit;
+  std::int64_t hardMicros = NoLimit;
+};
+FullTimeBudget fullTimeBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
+                              std::int64_t overheadMs);
+
+struct SearchWorker;
+
+class FullSearch {
+ public:
+  explicit FullSearch(int hashMiB = DefaultHashMiB);
+  ~FullSearch();
+  FullSearch(const FullSearch&) = delete;
+  FullSearch& operator=(const FullSearch&) = delete;
+
+  void setHashMiB(int mib) { tt_.resize(mib); }
+  void clearHash() { tt_.clear(); }
+  // A new game: clears the table and every history.
+  void newGame();
+  TranspositionTable& table() { return tt_; }
+
+  // Searches root. history holds the keys of the game's earlier positions,
+  // oldest first (for repetitions); stop ends the search from outside.
+  FullResult search(const Position& root, const Key* history, int historyCount,
+                    const FullLimits& limits, const std::atomic<bool>& stop,
+                    FullReporter* reporter);
+
+ private:
+  TranspositionTable tt_;
+  std::unique_ptr<SearchWorker> worker_;
+};
+
+}  // namespace corvane::full
