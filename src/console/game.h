@@ -32,20 +32,20 @@ class Game : public GameRecord {
   std::ostream& out;
   // True when `in` is an interactive terminal: the pause then reads one raw key.
   bool terminalInput = false;
-  // The protocol's clock rule state: lives for the whole run, "new" leaves it.
+  // The xboard clock rule state: lives for the whole run, "new" leaves it.
   ClockBookkeeping clock;
 
   // One line of `in` by the one line rule (notation/textline.h). A line too long
   // to keep is answered at the console; the caller asks again or reads on.
   LineRead readLine(std::string& line);
 
-  Form& form() { return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_; }
+  Form& form() { return xboardMode != 0 ? static_cast<Form&>(xboard_) : console_; }
   // Every game-flow operation takes the game as its record, computer and dialogue.
   operator GameFlow();
 
  private:
   ConsoleForm console_{*this};
-  ProtocolForm protocol_{*this};
+  XboardForm xboard_{*this};
 };
 
 }  // namespace corvane
