@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/full_search.h"
 #include "notation/coordinate.h"
 
 namespace {
 
 using corvane::Board;
-using corvane::Engine;
+using corvane::FixedDepthSearch;
+using corvane::FixedSearchRequest;
 using corvane::Move;
 
 struct BenchPosition {
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
         "book off; prints the nodes, time and move of each, the total node count and\n"
         "the speed. With FILE, searches its positions (one FEN text a line) instead.\n"
         "With --full, the full search (one thread, %d MiB table) to DEPTH (default %d).\n",
-        corvane::MinDepth, corvane::MaxDepth, corvane::DefaultDepth, FullBenchHashMiB,
+        corvane::MinDepthSetting, corvane::MaxDepthSetting, corvane::DefaultDepth, FullBenchHashMiB,
         FullBenchDepth);
     return 0;
   }
@@ -124,9 +125,10 @@ int main(int argc, char** argv) {
   if (argc >= 2) {
     char* end = nullptr;
     const long value = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || value < corvane::MinDepth || value > corvane::MaxDepth) {
+    if (end == argv[1] || *end != '\0' || value < corvane::MinDepthSetting ||
+        value > corvane::MaxDepthSetting) {
       std::fprintf(stderr, "corvane-bench: depth must be a number from %d to %d\n",
-                   corvane::MinDepth, corvane::MaxDepth);
+                   corvane::MinDepthSetting, corvane::MaxDepthSetting);
       return usage();
     }
     depth = static_cast<int>(value);
@@ -147,9 +149,10 @@ int main(int argc, char** argv) {
 
   // One board for the whole run, like a game; each position is set up on it.
   static Board board;
-  static Engine engine(board);
-  engine.setUseBook(0);
-  engine.setMaxDepth(depth);
+  static FixedDepthSearch engine;
+  FixedSearchRequest request;
+  request.depth = depth;
+  request.useBook = false;
 
   std::int64_t totalNodes = 0;
   double totalSeconds = 0;
@@ -160,7 +163,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    const Move m = engine.chooseMove(board.sideToMove);
+    const Move m = engine.chooseMove(board, request);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     totalNodes += engine.nodeCount();

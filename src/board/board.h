@@ -54,7 +54,8 @@ constexpr int NoEntry = PieceSlots;
 // (and the legality filter's one extra ply), with room to spare. A power of two:
 // stack indices are masked, so even a runaway count cannot write past the stacks.
 constexpr int UndoCapacity = 1024;
-static_assert(UndoCapacity >= MaxMoves + MaxDepth + 1, "undo stacks too small for a game + search");
+static_assert(UndoCapacity >= MaxMoves + MaxSearchPly + 1,
+              "undo stacks too small for a game + search");
 static_assert((UndoCapacity & (UndoCapacity - 1)) == 0, "undo stack indices are masked");
 
 // One square slot: the code of the piece standing there (0 when empty) and the

@@ -179,8 +179,8 @@ struct MoveList {
   const Move* end() const { return entries + count; }
 };
 
-// Search depth limits of the engine ("sd" accepts 1 to 14).
-constexpr int MinDepth = 1;
-constexpr int MaxDepth = 14;
+// The most plies a search makes on a board below the game: the bound of the
+// undo stacks and of the fixed-depth search's move lists.
+constexpr int MaxSearchPly = 14;
 
 }  // namespace corvane

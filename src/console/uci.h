@@ -53,6 +53,8 @@ struct GoRequest {
   std::vector<std::string> problems;
 };
 GoRequest parseGo(const Words& words);
+// The deepest "go depth" and "go mate" read (the fixed search stops at its own).
+constexpr int DeepestGoDepth = 127;
 
 // The info line of a report; multiPV: the search reports several lines.
 std::string infoLine(const SearchProgress& report, bool multiPV);

@@ -13,10 +13,12 @@
 #include "board/types.h"
 #include "console/game.h"
 #include "console/uci.h"
-#include "engine/engine.h"
 #include "engine/fixed_depth_backend.h"
+#include "engine/fixed_depth_search.h"
+#include "engine/full_backend.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
+#include "game/fixed_depth_player.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 
@@ -24,13 +26,37 @@ namespace corvane {
 
 namespace {
 
+// The search the session's options chose: the full search or the fixed one.
+// Switched only while no search runs.
+class ChosenBackend final : public SearchBackend {
+ public:
+  explicit ChosenBackend(SearchBackend& initial) : current_(&initial) {}
+  void choose(SearchBackend& backend) { current_ = &backend; }
+  SearchOutcome run(const SearchJob& job, const SearchControl& control,
+                    SearchReporter& reporter) override {
+    return current_->run(job, control, reporter);
+  }
+  std::optional<TimeBudget> timeBudget(const SearchJob& job) const override {
+    return current_->timeBudget(job);
+  }
+
+ private:
+  SearchBackend* current_;
+};
+
+constexpr int MaxMoveOverheadMs = 5000;
+
 // The UCI session: reads commands, keeps the position and options for the
 // next search, and words what the search service reports. Every line is
 // written whole under a lock, since the service's worker writes too.
 class UciSession final : private SearchReporter {
  public:
   explicit UciSession(Game& game)
-      : game_(game), backend_(*game.engine, game.board), service_(backend_, *this) {}
+      : game_(game),
+        fixed_(game.computer->search()),
+        full_(&game.computer->search().book()),
+        chosen_(full_),
+        service_(chosen_, *this) {}
 
   void run() {
     handshake();
@@ -58,7 +84,15 @@ class UciSession final : private SearchReporter {
     say("id author the Corvane developers");
     say("option name OwnBook type check default true");
     say("option name Depth type spin default " + std::to_string(DefaultDepth) + " min " +
-        std::to_string(MinDepth) + " max " + std::to_string(MaxDepth));
+        std::to_string(MinDepthSetting) + " max " + std::to_string(MaxDepthSetting));
+    say("option name Search type combo default Full var Full var Classic");
+    say("option name Hash type spin default " + std::to_string(full::DefaultHashMiB) + " min " +
+        std::to_string(full::MinHashMiB) + " max " + std::to_string(full::MaxHashMiB));
+    say("option name Clear Hash type button");
+    say("option name MultiPV type spin default 1 min 1 max " + std::to_string(full::MaxMultiPV));
+    say("option name Move Overhead type spin default " + std::to_string(MoveOverheadMs) +
+        " min 0 max " + std::to_string(MaxMoveOverheadMs));
+    say("option name Ponder type check default false");
     say("uciok");
   }
 
@@ -88,6 +122,8 @@ class UciSession final : private SearchReporter {
     } else if (command == "setoption") {
       setOption(words);
     } else if (command == "ucinewgame") {
+      service_.stop();
+      full_.newGame();
       setUp_ = startPosition();
       moves_.clear();
       hasPosition_ = true;
@@ -126,7 +162,47 @@ class UciSession final : private SearchReporter {
       into += words[i];
     }
     const std::string key = lowerCase(name);
-    if (key == "ownbook") {
+    const auto number = [&](std::int64_t low, std::int64_t high, std::int64_t& into) {
+      std::int64_t v = 0;
+      if (hasValue && readInteger(value, v) && v >= low && v <= high) {
+        into = v;
+        return true;
+      }
+      note(name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+           ", not " + quoted(value));
+      return false;
+    };
+    if (key == "search") {
+      const std::string v = lowerCase(value);
+      if (v == "full" || v == "classic") {
+        service_.stop();
+        classic_ = v == "classic";
+        chosen_.choose(classic_ ? static_cast<SearchBackend&>(fixed_) : full_);
+      } else {
+        note("Search takes Full or Classic, not " + quoted(value));
+      }
+    } else if (key == "hash") {
+      std::int64_t mib = 0;
+      if (number(full::MinHashMiB, full::MaxHashMiB, mib)) {
+        service_.stop();
+        full_.setHashMiB(static_cast<int>(mib));
+      }
+    } else if (key == "clear hash") {
+      service_.stop();
+      full_.clearHash();
+    } else if (key == "multipv") {
+      std::int64_t lines = 0;
+      if (number(1, full::MaxMultiPV, lines)) multiPV_ = static_cast<int>(lines);
+    } else if (key == "move overhead") {
+      std::int64_t ms = 0;
+      if (number(0, MaxMoveOverheadMs, ms)) {
+        service_.stop();
+        full_.setMoveOverheadMs(ms);
+      }
+    } else if (key == "ponder") {
+      const std::string v = lowerCase(value);
+      if (v != "true" && v != "false") note("Ponder takes true or false, not " + quoted(value));
+    } else if (key == "ownbook") {
       const std::string v = lowerCase(value);
       if (v == "true" || v == "false") {
         ownBook_ = v == "true";
@@ -135,11 +211,12 @@ class UciSession final : private SearchReporter {
       }
     } else if (key == "depth") {
       std::int64_t depth = 0;
-      if (hasValue && readInteger(value, depth) && depth >= MinDepth && depth <= MaxDepth) {
+      if (hasValue && readInteger(value, depth) && depth >= MinDepthSetting &&
+          depth <= MaxDepthSetting) {
         depthOption_ = static_cast<int>(depth);
       } else {
-        note("Depth takes a number from " + std::to_string(MinDepth) + " to " +
-             std::to_string(MaxDepth) + ", not " + quoted(value) + "; it stays " +
+        note("Depth takes a number from " + std::to_string(MinDepthSetting) + " to " +
+             std::to_string(MaxDepthSetting) + ", not " + quoted(value) + "; it stays " +
              std::to_string(depthOption_));
       }
     } else {
@@ -174,6 +251,13 @@ class UciSession final : private SearchReporter {
                          limits.moveTime >= 0 || limits.time[us] != NoClock || limits.infinite;
     // A bare "go" searches to the Depth option, as "sd" then "go" would.
     if (!limited) limits.depth = depthOption_;
+    // The fixed search has its own deepest depth.
+    if (classic_) {
+      limits.depth = std::min(limits.depth, MaxSearchPly);
+      limits.mate = std::min(limits.mate, MaxSearchPly);
+    } else {
+      limits.multiPV = multiPV_;
+    }
     limits.useBook = ownBook_;
     lines_ = limits.multiPV;
     service_.start(std::move(job));
@@ -193,7 +277,11 @@ class UciSession final : private SearchReporter {
   bool ownBook_ = true;
   int depthOption_ = DefaultDepth;
   int lines_ = 1;  // the running search's multiPV; set before it starts
-  FixedDepthBackend backend_;
+  int multiPV_ = 1;
+  bool classic_ = false;
+  FixedDepthBackend fixed_;
+  FullBackend full_;
+  ChosenBackend chosen_;
   // Last: it stops a running search, which still answers, before the rest goes.
   SearchService service_;
 };

@@ -139,8 +139,8 @@ struct SearchWorker {
     // Depth 1 always finishes, so that there is a move to play.
     if (rootDepth <= 1) return false;
     if (stop->load(std::memory_order_relaxed)) return stopped = true;
-    if (limits->hardMicros &&
-        elapsedMicros() >= limits->hardMicros->load(std::memory_order_relaxed)) {
+    if (limits->hardDeadline && fullClockMicros(FullClock::now()) >=
+                                    limits->hardDeadline->load(std::memory_order_relaxed)) {
       return stopped = true;
     }
     return false;
@@ -640,17 +640,23 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
     const FMove best = rootMoves[0].move;
     const int score = rootMoves[0].score;
     stableIterations = best == lastBest ? stableIterations + 1 : 0;
-    if (limits->softMicros) {
+    if (limits->mate > 0 && score >= MateInMaxPly && mateDistance(score) <= limits->mate) break;
+    if (limits->softDeadline) {
+      const std::int64_t soft = limits->softDeadline->load(std::memory_order_relaxed);
       double share = 1.0;
-      if (limits->scaleSoftLimit) {
+      if (limits->softSpanMicros > 0) {
         share = 1.25 - 0.08 * std::min(stableIterations, 6);
-        if (lastScore > -Infinite && score < lastScore - 40)
+        if (lastScore > -Infinite && score < lastScore - 40) {
           share *= 1.3;
-        else if (lastScore > -Infinite && score < lastScore - 15)
+        } else if (lastScore > -Infinite && score < lastScore - 15) {
           share *= 1.12;
+        }
       }
-      const std::int64_t soft = limits->softMicros->load(std::memory_order_relaxed);
-      if (soft != NoLimit && elapsedMicros() >= static_cast<std::int64_t>(share * soft)) break;
+      if (soft != NoLimit &&
+          fullClockMicros(FullClock::now()) >=
+              soft + static_cast<std::int64_t>((share - 1.0) * limits->softSpanMicros)) {
+        break;
+      }
     }
     lastBest = best;
     lastScore = score;
@@ -661,18 +667,6 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
   if (best.pvLength > 1) result.ponder = best.pv[1];
   result.nodes = nodes;
   return result;
-}
-
-FullTimeBudget fullTimeBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
-                              std::int64_t overheadMs) {
-  constexpr int AssumedMovesLeft = 25;
-  constexpr std::int64_t MinimumMs = 1;
-  const int moves = movesToGo > 0 ? std::min(movesToGo, AssumedMovesLeft * 2) : AssumedMovesLeft;
-  const std::int64_t usable = std::max(timeLeftMs - overheadMs, MinimumMs);
-  const std::int64_t soft = std::min(usable / moves + incrementMs * 3 / 4, usable / 2);
-  const std::int64_t hard = std::min(usable * 3 / 4, soft * 5);
-  const std::int64_t micros = 1000;
-  return {std::max(soft, MinimumMs) * micros, std::max(hard, MinimumMs) * micros};
 }
 
 FullSearch::FullSearch(int hashMiB) : tt_(hashMiB), worker_(std::make_unique<SearchWorker>()) {

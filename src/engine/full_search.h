@@ -24,17 +24,25 @@ constexpr int MaxMultiPV = 64;
 // repetition a fifty-move count allows).
 constexpr int MaxGameKeys = 1024;
 
+// Microseconds of FullClock's epoch.
+inline std::int64_t fullClockMicros(FullClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
 struct FullLimits {
   int depth = MaxPly - 1;        // deepest iteration
   std::int64_t nodes = NoLimit;  // over the whole search
   int multiPV = 1;
-  // Microseconds after start: no new iteration after soft (scaled by how
-  // settled the best move is); the search stops at hard. Either may be moved
-  // by another thread while the search runs (a ponder hit).
-  const std::atomic<std::int64_t>* softMicros = nullptr;
-  const std::atomic<std::int64_t>* hardMicros = nullptr;
-  // When false the soft limit is taken as is, without the scaling.
-  bool scaleSoftLimit = true;
+  int mate = 0;  // > 0: a mate in this many moves or fewer ends the search
+  // Deadlines in fullClockMicros (NoLimit: none): no new iteration after the
+  // soft one, the search stops at the hard one. Either may be moved by another
+  // thread while the search runs (a ponder hit starts the clock).
+  const std::atomic<std::int64_t>* softDeadline = nullptr;
+  const std::atomic<std::int64_t>* hardDeadline = nullptr;
+  // The length of the soft share: the soft deadline moves by part of it,
+  // earlier while the best move stays, later while it changes or the score
+  // falls. 0: the soft deadline is kept as it is.
+  std::int64_t softSpanMicros = 0;
   FullClock::time_point start = FullClock::now();
 };
 
@@ -66,14 +74,6 @@ struct FullResult {
   int depth = 0;
   std::int64_t nodes = 0;
 };
-
-// The time a move may take on the clock, in microseconds.
-struct FullTimeBudget {
-  std::int64_t softMicros = NoLimit;
-  std::int64_t hardMicros = NoLimit;
-};
-FullTimeBudget fullTimeBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
-                              std::int64_t overheadMs);
 
 struct SearchWorker;
 

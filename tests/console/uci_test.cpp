@@ -23,6 +23,12 @@ const std::string kHandshake =
     "id author the Corvane developers\n"
     "option name OwnBook type check default true\n"
     "option name Depth type spin default 6 min 1 max 14\n"
+    "option name Search type combo default Full var Full var Classic\n"
+    "option name Hash type spin default 16 min 1 max 1024\n"
+    "option name Clear Hash type button\n"
+    "option name MultiPV type spin default 1 min 1 max 64\n"
+    "option name Move Overhead type spin default 50 min 0 max 5000\n"
+    "option name Ponder type check default false\n"
     "uciok\n";
 
 // Everything the UCI session writes for the lines after "uci".
@@ -71,7 +77,7 @@ TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
        "info string invalid FEN 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1' "
        "(the side to move must be w or b): no position is set\n"},
       {"setoption", "info string setoption needs: setoption name <option> [value <value>]\n"},
-      {"setoption name Hash value 16", "info string no option named 'Hash'\n"},
+      {"setoption name Contempt value 16", "info string no option named 'Contempt'\n"},
       {"setoption name Depth value 15",
        "info string Depth takes a number from 1 to 14, not '15'; it stays 6\n"},
       {"setoption name depth value x",

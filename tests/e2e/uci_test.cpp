@@ -35,12 +35,16 @@ std::vector<std::string> splitWords(const std::string& line) {
   return out;
 }
 
-// The program in UCI mode, past its handshake.
+enum class Search { Classic, Full };
+
+// The program in UCI mode, past its handshake, with the search chosen.
 class UciProgram {
  public:
-  explicit UciProgram(const std::string& dir) : child_(CORVANE_PROGRAM, dir) {
+  explicit UciProgram(const std::string& dir, Search search = Search::Classic)
+      : child_(CORVANE_PROGRAM, dir) {
     child_.send("uci\n");
     EXPECT_TRUE(child_.readUntil("uciok\n"));
+    if (search == Search::Classic) child_.send("setoption name Search value Classic\n");
     mark_ = child_.output().size();
   }
   void send(const std::string& line) { child_.send(line + "\n"); }
@@ -325,6 +329,136 @@ TEST(UciProgram, OwnBookPlaysTheBookMoveOrSearches) {
             (std::vector<std::string>{"info string book move e2e4", "bestmove e2e4"}));
   uci.send("setoption name OwnBook value false");
   EXPECT_EQ(infoLines(uci.answer("go depth 3")).size(), 3u);
+}
+
+// The full search's lines: seldepth, bounds, the table's fill and whole lines.
+void expectFullProtocolLines(const std::vector<std::string>& lines) {
+  static const std::regex info(
+      "info depth [0-9]+ seldepth [0-9]+( multipv [0-9]+)? score (cp -?[0-9]+|mate -?[0-9]+)"
+      "( lowerbound| upperbound)? nodes [0-9]+ nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv"
+      "( [a-h][1-8][a-h][1-8][qrbn]?)+");
+  static const std::regex other(
+      "bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|"
+      "readyok|info string .*|info depth 0 score (cp 0|mate 0)");
+  for (const std::string& l : lines)
+    EXPECT_TRUE(std::regex_match(l, info) || std::regex_match(l, other)) << l;
+}
+
+// Every move of every reported line is legal in turn from the position.
+void expectLegalLines(const std::string& startFen, const std::vector<std::string>& movesBefore,
+                      const std::vector<std::string>& infos) {
+  for (const std::string& l : infos) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(startFen.c_str()), FenOk);
+    for (const std::string& m : movesBefore) {
+      const Move move = parseCoordinateMove(m.c_str(), board);
+      ASSERT_FALSE(move.isNone()) << m;
+      board.makeMove(move);
+      board.toggleSide();
+    }
+    const std::vector<std::string> w = splitWords(l);
+    const auto pv = std::find(w.begin(), w.end(), "pv");
+    ASSERT_NE(pv, w.end()) << l;
+    for (auto it = pv + 1; it != w.end(); ++it) {
+      const Move move = parseCoordinateMove(it->c_str(), board);
+      ASSERT_FALSE(move.isNone()) << *it << " in " << l;
+      board.makeMove(move);
+      board.toggleSide();
+    }
+  }
+}
+
+TEST(UciProgramFull, GoFormsAnswerWithLegalLinesAndUseTheirTime) {
+  constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("position startpos moves e2e4 e7e5 g1f3");
+  std::vector<std::string> lines = uci.answer("go depth 9");
+  expectFullProtocolLines(lines);
+  std::vector<std::string> infos = infoLines(lines);
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(field(infos.back(), "depth"), "9");
+  expectLegalLines(Start, {"e2e4", "e7e5", "g1f3"}, infos);
+  EXPECT_EQ(bestMoveOf(lines).substr(0, 4), field(infos.back(), "pv"));
+
+  // movetime: the time is used, not left on the table, and never passed.
+  uci.send("position startpos");
+  long long start = nowMs();
+  lines = uci.answer("go movetime 1000");
+  const long long took = nowMs() - start;
+  EXPECT_GT(took, 700);
+  EXPECT_LT(took, 1300);
+  expectFullProtocolLines(lines);
+
+  // MultiPV: the lines of the last depth are numbered from 1.
+  uci.send("setoption name MultiPV value 3");
+  uci.send("position startpos");
+  lines = uci.answer("go depth 6");
+  expectFullProtocolLines(lines);
+  infos = infoLines(lines);
+  ASSERT_GE(infos.size(), 3u);
+  EXPECT_EQ(field(infos[infos.size() - 3], "multipv"), "1");
+  EXPECT_EQ(field(infos[infos.size() - 1], "multipv"), "3");
+  expectLegalLines(Start, {}, infos);
+  uci.send("setoption name MultiPV value 1");
+
+  // A mate is reported in moves and played.
+  uci.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  lines = uci.answer("go mate 1");
+  infos = infoLines(lines);
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(field(infos.back(), "score"), "mate 1");
+  EXPECT_EQ(bestMoveOf(lines), "d1d8");
+
+  // The clock: an answer well within the share of a short clock.
+  uci.send("position startpos moves d2d4");
+  start = nowMs();
+  lines = uci.answer("go wtime 3000 btime 3000 winc 100 binc 100");
+  EXPECT_LT(nowMs() - start, 1500);
+  expectFullProtocolLines(lines);
+
+  // Options the full search takes, and what it refuses.
+  uci.send("setoption name Hash value 32");
+  uci.send("setoption name Clear Hash");
+  uci.send("setoption name Hash value 0");
+  uci.send("setoption name Search value Quick");
+  uci.send("isready");
+  ASSERT_TRUE(uci.waitFor("readyok\n", 10000));
+  const std::vector<std::string> notes = uci.take();
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0], "info string Hash takes a number from 1 to 1024, not '0'");
+  EXPECT_EQ(notes[1], "info string Search takes Full or Classic, not 'Quick'");
+}
+
+TEST(UciProgramFull, ARepetitionInTheGameIsSeenAsADraw) {
+  // Black's king has shuttled between h8 and g8 twice: Kh8 now repeats the
+  // position a third time, which saves it from Ra8 mate; Kf8 loses slowly.
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1 moves a1a2 h8g8 a2a1 g8h8 a1a2 h8g8 a2a1");
+  const std::vector<std::string> lines = uci.answer("go depth 8");
+  const std::vector<std::string> infos = infoLines(lines);
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(field(infos.back(), "score"), "cp 0") << infos.back();
+  EXPECT_EQ(bestMoveOf(lines).substr(0, 4), "g8h8");
+}
+
+TEST(UciProgramFull, StopAndPonderhitAnswerPromptly) {
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("position startpos moves e2e4");
+  uci.send("go infinite");
+  uci.waitFor("info depth 8", 30000);
+  long long start = nowMs();
+  std::vector<std::string> lines = uci.answer("stop", 10000);
+  EXPECT_LT(nowMs() - start, 500);
+  expectFullProtocolLines(lines);
+  uci.send("go ponder wtime 2000 btime 2000");
+  EXPECT_FALSE(uci.waitFor("bestmove", 1000)) << "a ponder search waits for ponderhit";
+  start = nowMs();
+  lines = uci.answer("ponderhit", 10000);
+  EXPECT_LT(nowMs() - start, 1500);
+  expectFullProtocolLines(lines);
 }
 
 }  // namespace
