@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/full_search.h"
 #include "notation/coordinate.h"
 
 namespace {
 
 using corvane::Board;
-using corvane::Engine;
+using corvane::FixedDepthSearch;
+using corvane::FixedSearchRequest;
 using corvane::Move;
 
 struct BenchPosition {
@@ -29,7 +30,7 @@ struct BenchPosition {
 };
 
 const BenchPosition kPositions[] = {
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+    {"start", corvane::StartPositionFen},
     {"open italian", "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -"},
     {"open sicilian", "r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq -"},
     {"queen's gambit declined", "r2q1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -"},
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         "the speed. With FILE, searches its positions (one FEN text a line) instead.\n"
         "With --full, the full search (%d MiB table) to DEPTH (default %d) on THREADS\n"
         "threads (default 1).\n",
-        corvane::MinDepth, corvane::MaxDepth, corvane::DefaultDepth, FullBenchHashMiB,
+        corvane::MinDepthSetting, corvane::MaxDepthSetting, corvane::DefaultDepth, FullBenchHashMiB,
         FullBenchDepth);
     return 0;
   }
@@ -136,9 +137,10 @@ int main(int argc, char** argv) {
   if (argc >= 2) {
     char* end = nullptr;
     const long value = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || value < corvane::MinDepth || value > corvane::MaxDepth) {
+    if (end == argv[1] || *end != '\0' || value < corvane::MinDepthSetting ||
+        value > corvane::MaxDepthSetting) {
       std::fprintf(stderr, "corvane-bench: depth must be a number from %d to %d\n",
-                   corvane::MinDepth, corvane::MaxDepth);
+                   corvane::MinDepthSetting, corvane::MaxDepthSetting);
       return usage();
     }
     depth = static_cast<int>(value);
@@ -159,9 +161,10 @@ int main(int argc, char** argv) {
 
   // One board for the whole run, like a game; each position is set up on it.
   static Board board;
-  static Engine engine(board);
-  engine.setUseBook(0);
-  engine.setMaxDepth(depth);
+  static FixedDepthSearch engine;
+  FixedSearchRequest request;
+  request.depth = depth;
+  request.useBook = false;
 
   std::int64_t totalNodes = 0;
   double totalSeconds = 0;
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    const Move m = engine.chooseMove(board.sideToMove);
+    const Move m = engine.chooseMove(board, request);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     totalNodes += engine.nodeCount();

@@ -28,19 +28,6 @@ bool isHelp(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
 }
 
-const char* fenResultText(FenResult r) {
-  switch (r) {
-    case FenBadChar:
-      return "a character that is not allowed stands in the placement";
-    case FenBadKings:
-      return "the placement needs exactly one king of each colour";
-    case FenBadSide:
-      return "the side to move must be w or b";
-    default:
-      return "the text is incomplete or invalid";
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +62,7 @@ int main(int argc, char** argv) {
   static Board board;  // static: the undo stacks are large for a stack frame
   const FenResult r = board.setFromFen(argv[1]);
   if (r != FenOk) {
-    std::cerr << "bad FEN: " << fenResultText(r) << "\n";
+    std::cerr << "bad FEN: " << describeFenError(r) << "\n";
     return usage();
   }
   const int side = board.sideToMove;

@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/search_backend.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
@@ -115,7 +115,7 @@ GoRequest parseGo(const Words& words) {
     std::int64_t value = 0;
     if (w == "depth") {
       value = go.limits.depth;
-      number(i, value, MinDepth, DeepestGoDepth);
+      number(i, value, MinDepthSetting, DeepestGoDepth);
       go.limits.depth = static_cast<int>(value);
     } else if (w == "mate") {
       value = go.limits.mate;

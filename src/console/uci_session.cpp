@@ -14,11 +14,12 @@
 #include "board/types.h"
 #include "console/game.h"
 #include "console/uci.h"
-#include "engine/engine.h"
 #include "engine/fixed_depth_backend.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/full_backend.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
+#include "game/fixed_depth_player.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 
@@ -59,8 +60,8 @@ class UciSession final : private SearchReporter {
  public:
   explicit UciSession(Game& game)
       : game_(game),
-        fixed_(*game.engine, game.board),
-        full_(&game.engine->book()),
+        fixed_(game.computer->search()),
+        full_(&game.computer->search().book()),
         chosen_(full_),
         service_(chosen_, *this) {}
 
@@ -90,7 +91,7 @@ class UciSession final : private SearchReporter {
     say("id author the Corvane developers");
     say("option name OwnBook type check default true");
     say("option name Depth type spin default " + std::to_string(DefaultDepth) + " min " +
-        std::to_string(MinDepth) + " max " + std::to_string(MaxDepth));
+        std::to_string(MinDepthSetting) + " max " + std::to_string(MaxDepthSetting));
     say("option name Search type combo default Full var Full var Classic");
     say("option name Hash type spin default " + std::to_string(full::DefaultHashMiB) + " min " +
         std::to_string(full::MinHashMiB) + " max " + std::to_string(full::MaxHashMiB));
@@ -224,11 +225,12 @@ class UciSession final : private SearchReporter {
       }
     } else if (key == "depth") {
       std::int64_t depth = 0;
-      if (hasValue && readInteger(value, depth) && depth >= MinDepth && depth <= MaxDepth) {
+      if (hasValue && readInteger(value, depth) && depth >= MinDepthSetting &&
+          depth <= MaxDepthSetting) {
         depthOption_ = static_cast<int>(depth);
       } else {
-        note("Depth takes a number from " + std::to_string(MinDepth) + " to " +
-             std::to_string(MaxDepth) + ", not " + quoted(value) + "; it stays " +
+        note("Depth takes a number from " + std::to_string(MinDepthSetting) + " to " +
+             std::to_string(MaxDepthSetting) + ", not " + quoted(value) + "; it stays " +
              std::to_string(depthOption_));
       }
     } else {
@@ -265,8 +267,8 @@ class UciSession final : private SearchReporter {
     if (!limited) limits.depth = depthOption_;
     // The fixed search has its own deepest depth.
     if (classic_) {
-      limits.depth = std::min(limits.depth, MaxDepth);
-      limits.mate = std::min(limits.mate, MaxDepth);
+      limits.depth = std::min(limits.depth, MaxSearchPly);
+      limits.mate = std::min(limits.mate, MaxSearchPly);
     } else {
       limits.multiPV = multiPV_;
     }

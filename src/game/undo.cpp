@@ -1,6 +1,6 @@
 #include "game/undo.h"
 
-#include "engine/engine.h"
+#include "game/computer_player.h"
 
 namespace corvane {
 
@@ -48,7 +48,7 @@ void offerDraw(GameFlow flow) {
   if (game.playerFor(opponentOf(side)).isHuman != 0) {
     if (!flow.dialogue.askDraw(side)) return;
   } else {
-    const bool accepts = flow.engine.acceptsDraw(side) != 0;
+    const bool accepts = flow.computer.acceptsDraw(side);
     flow.dialogue.computerAnswersDraw(accepts);
     if (!accepts) return;
   }
