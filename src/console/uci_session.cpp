@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,12 @@ class ChosenBackend final : public SearchBackend {
 };
 
 constexpr int MaxMoveOverheadMs = 5000;
+// Threads: every hardware thread, and never fewer than interfaces expect to offer.
+constexpr int LeastThreadsOffered = 64;
+int mostThreads() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), LeastThreadsOffered,
+                    full::MaxThreads);
+}
 
 // The UCI session: reads commands, keeps the position and options for the
 // next search, and words what the search service reports. Every line is
@@ -94,6 +101,7 @@ class UciSession final : private SearchReporter {
     say("option name Move Overhead type spin default " + std::to_string(MoveOverheadMs) +
         " min 0 max " + std::to_string(MaxMoveOverheadMs));
     say("option name Ponder type check default false");
+    say("option name Threads type spin default 1 min 1 max " + std::to_string(mostThreads()));
     say("uciok");
   }
 
@@ -199,6 +207,12 @@ class UciSession final : private SearchReporter {
       if (number(0, MaxMoveOverheadMs, ms)) {
         service_.stop();
         full_.setMoveOverheadMs(ms);
+      }
+    } else if (key == "threads") {
+      std::int64_t count = 0;
+      if (number(1, mostThreads(), count)) {
+        service_.stop();
+        full_.setThreads(static_cast<int>(count));
       }
     } else if (key == "ponder") {
       const std::string v = lowerCase(value);
