@@ -67,6 +67,8 @@ constexpr int pieceTypeOfLetter(char c) {
   return NoPiece;
 }
 constexpr int pieceColour(int code) { return code & 96; }
+// A piece code's colour as an index: 0 white, 1 black (the colour's bit 5).
+constexpr int pieceColourIndex(int code) { return (code >> 5) & 1; }
 constexpr int opponentOf(int colour) { return colour == White ? Black : White; }
 
 constexpr bool onBoard(int square) { return (square & 0x88) == 0; }

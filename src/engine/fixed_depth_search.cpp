@@ -191,7 +191,7 @@ int FixedDepthSearch::search(int side, int depth, int alpha, int beta, const Eva
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int other = opponentOf(side);
-  const int king = kingSquareOf(side);
+  const int king = board.kingSquare(side);
   // Where each move's score is read, found once: the counters themselves are
   // read afresh at every selection, since the searches below change them.
   std::uint32_t sources[MaxMoves];
@@ -251,9 +251,8 @@ int FixedDepthSearch::searchFrontier(int side, int alpha, int beta, const Evalua
   for (int j = n; j < n + KeyBlock; ++j) keys[j] = 0;
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
-  const int king = kingSquareOf(side);
-  const bool kingKnown =
-      board.pieces[side == Black ? board.blackKing : board.whiteKing].code == side + King;
+  const int king = board.kingSquare(side);
+  const bool kingKnown = board.pieces[board.kingEntry(side)].code == side + King;
   const std::uint64_t pinned = pinnedPieces(board, side, king);
   const std::uint64_t checkEnding =
       inCheck && kingKnown ? checkEndingSquares(board, side, king) : 0;
@@ -302,10 +301,6 @@ int FixedDepthSearch::searchFrontier(int side, int alpha, int beta, const Evalua
   }
   if (list.count > 0) return alpha;
   return inCheck ? MatedScore : StalemateScore;
-}
-
-int FixedDepthSearch::kingSquareOf(int side) const {
-  return board_->pieces[side == Black ? board_->blackKing : board_->whiteKing].square;
 }
 
 }  // namespace corvane

@@ -84,7 +84,6 @@ class FixedDepthSearch {
  private:
   int search(int side, int depth, int alpha, int beta, const EvaluationBase& base);
   int searchFrontier(int side, int alpha, int beta, const EvaluationBase& base);
-  int kingSquareOf(int side) const;
   // Where the frontier's generator puts each move and its ordering key.
   template <bool Checked>
   struct KeyedSink;
