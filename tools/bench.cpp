@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/fixed_depth_search.h"
 #include "engine/full_search.h"
 #include "notation/coordinate.h"
+#include "notation/textline.h"
 
 namespace {
 
@@ -112,38 +114,34 @@ int main(int argc, char** argv) {
     int fullDepth = FullBenchDepth;
     int threads = 1;
     if (argc == 4) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[3], &end, 10);
-      if (end == argv[3] || *end != '\0' || value < 1 || value > corvane::full::MaxThreads) {
+      const std::optional<std::int64_t> value = corvane::parseWholeNumber(argv[3]);
+      if (!value || *value < 1 || *value > corvane::full::MaxThreads) {
         std::fprintf(stderr, "corvane-bench: threads must be a number from 1 to %d\n",
                      corvane::full::MaxThreads);
         return usage();
       }
-      threads = static_cast<int>(value);
+      threads = static_cast<int>(*value);
     }
     if (argc >= 3) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[2], &end, 10);
-      if (end == argv[2] || *end != '\0' || value < 1 || value >= corvane::full::MaxPly) {
+      const std::optional<std::int64_t> value = corvane::parseWholeNumber(argv[2]);
+      if (!value || *value < 1 || *value >= corvane::full::MaxPly) {
         std::fprintf(stderr, "corvane-bench: depth must be a number from 1 to %d\n",
                      corvane::full::MaxPly - 1);
         return usage();
       }
-      fullDepth = static_cast<int>(value);
+      fullDepth = static_cast<int>(*value);
     }
     return benchFull(fullDepth, threads);
   }
   if (argc > 3) return usage();
   if (argc >= 2) {
-    char* end = nullptr;
-    const long value = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || value < corvane::MinDepthSetting ||
-        value > corvane::MaxDepthSetting) {
+    const std::optional<std::int64_t> value = corvane::parseWholeNumber(argv[1]);
+    if (!value || *value < corvane::MinDepthSetting || *value > corvane::MaxDepthSetting) {
       std::fprintf(stderr, "corvane-bench: depth must be a number from %d to %d\n",
                    corvane::MinDepthSetting, corvane::MaxDepthSetting);
       return usage();
     }
-    depth = static_cast<int>(value);
+    depth = static_cast<int>(*value);
   }
   std::vector<std::string> fenLines;
   std::vector<BenchPosition> positions(std::begin(kPositions), std::end(kPositions));

@@ -272,7 +272,7 @@ void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 
 void newGame(Game& game) {
   game.computer->reset();
-  game.history.moves.count = 0;
+  game.history.clear();
   game.blackPlayer.setName("Computer");
   game.blackPlayer.colour = Black;
   game.blackPlayer.isHuman = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -171,9 +172,9 @@ class UciSession final : private SearchReporter {
     }
     const std::string key = lowerCase(name);
     const auto number = [&](std::int64_t low, std::int64_t high, std::int64_t& into) {
-      std::int64_t v = 0;
-      if (hasValue && readInteger(value, v) && v >= low && v <= high) {
-        into = v;
+      const std::optional<std::int64_t> v = hasValue ? parseWholeNumber(value) : std::nullopt;
+      if (v && *v >= low && *v <= high) {
+        into = *v;
         return true;
       }
       note(name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
@@ -224,10 +225,9 @@ class UciSession final : private SearchReporter {
         note("OwnBook takes true or false, not " + quoted(value));
       }
     } else if (key == "depth") {
-      std::int64_t depth = 0;
-      if (hasValue && readInteger(value, depth) && depth >= MinDepthSetting &&
-          depth <= MaxDepthSetting) {
-        depthOption_ = static_cast<int>(depth);
+      const std::optional<std::int64_t> depth = hasValue ? parseWholeNumber(value) : std::nullopt;
+      if (depth && *depth >= MinDepthSetting && *depth <= MaxDepthSetting) {
+        depthOption_ = static_cast<int>(*depth);
       } else {
         note("Depth takes a number from " + std::to_string(MinDepthSetting) + " to " +
              std::to_string(MaxDepthSetting) + ", not " + quoted(value) + "; it stays " +
