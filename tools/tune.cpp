@@ -242,10 +242,15 @@ int main(int argc, char** argv) {
   const full::TuneParams start = full::paramsOf(full::flatten(full::TunedWeights));
   if (k == 0) k = full::fitScale(training, start, threads);
   const full::TuneTarget target{k, lambda};
+  // With a blended target, the held-out error against the results alone too:
+  // the measure that fits of different blends share.
   const auto report = [&](const char* what, const full::TuneParams& p) {
-    std::fprintf(stderr, "%s: training error %.6f, held-out error %.6f\n", what,
+    std::fprintf(stderr, "%s: training error %.6f, held-out error %.6f", what,
                  full::tuneError(training, p, target, threads),
                  full::tuneError(heldOut, p, target, threads));
+    if (lambda > 0)
+      std::fprintf(stderr, " (results alone %.6f)", full::tuneError(heldOut, p, {k, 0}, threads));
+    std::fprintf(stderr, "\n");
   };
   std::fprintf(stderr, "k = %.6f\n", k);
   report("current weights", start);
