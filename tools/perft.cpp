@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "board/board.h"
 #include "notation/coordinate.h"
+#include "notation/textline.h"
 
 using namespace corvane;
 
@@ -26,19 +28,6 @@ int usage() {
 
 bool isHelp(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
-}
-
-const char* fenResultText(FenResult r) {
-  switch (r) {
-    case FenBadChar:
-      return "a character that is not allowed stands in the placement";
-    case FenBadKings:
-      return "the placement needs exactly one king of each colour";
-    case FenBadSide:
-      return "the side to move must be w or b";
-    default:
-      return "the text is incomplete or invalid";
-  }
 }
 
 }  // namespace
@@ -65,9 +54,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  char* end = nullptr;
-  const long depth = std::strtol(argv[2], &end, 10);
-  if (end == argv[2] || *end != '\0' || depth < 0 || depth > 20) {
+  const std::optional<std::int64_t> depth = parseWholeNumber(argv[2]);
+  if (!depth || *depth < 0 || *depth > 20) {
     std::cerr << "DEPTH must be a number from 0 to 20\n";
     return usage();
   }
@@ -75,11 +63,11 @@ int main(int argc, char** argv) {
   static Board board;  // static: the undo stacks are large for a stack frame
   const FenResult r = board.setFromFen(argv[1]);
   if (r != FenOk) {
-    std::cerr << "bad FEN: " << fenResultText(r) << "\n";
+    std::cerr << "bad FEN: " << describeFenError(r) << "\n";
     return usage();
   }
   const int side = board.sideToMove;
-  const int d = static_cast<int>(depth);
+  const int d = static_cast<int>(*depth);
 
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t nodes = 0;

@@ -30,12 +30,12 @@ void Board::legalMoves(int side, MoveList& list) {
 
 void Board::repairSetUp() {
   const auto holds = [&](int square, int code) { return squares[square].code == code; };
-  const bool whiteHome = holds(sq::e1, White + King);
-  const bool blackHome = holds(sq::e8, Black + King);
-  if (!whiteHome || !holds(sq::h1, White + Rook)) dropWhiteKingside();
-  if (!whiteHome || !holds(sq::a1, White + Rook)) dropWhiteQueenside();
-  if (!blackHome || !holds(sq::h8, Black + Rook)) dropBlackKingside();
-  if (!blackHome || !holds(sq::a8, Black + Rook)) dropBlackQueenside();
+  for (int c = 0; c < 2; ++c) {
+    const int colour = c == 0 ? White : Black;
+    for (const CastlingRule& rule : CastlingRules[c])
+      if (!holds(rule.kingFrom, colour + King) || !holds(rule.rookFrom, colour + Rook))
+        castlingRights &= ~rule.right;
+  }
   castlingRights &= AllCastlingRights;
 
   const auto repoint = [&](std::int32_t& king, int code) {
@@ -104,8 +104,8 @@ std::string Board::consistencyError() const {
   for (int e = 0; e < PieceSlots; ++e) {
     const int code = pieces[e].code;
     if (code == 0) continue;
-    sets[(code >> 5) & 1][code & 7] |= boardtables::squareBit(pieces[e].square);
-    sets[(code >> 5) & 1][AllTypes] |= boardtables::squareBit(pieces[e].square);
+    sets[pieceColourIndex(code)][code & 7] |= boardtables::squareBit(pieces[e].square);
+    sets[pieceColourIndex(code)][AllTypes] |= boardtables::squareBit(pieces[e].square);
   }
   for (int c = 0; c < 2; ++c) {
     for (int t = 0; t < 8; ++t) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/castling.h"
 #include "board/types.h"
 
 namespace corvane {
@@ -36,6 +37,14 @@ enum FenResult : int {
   FenInvalid = -4,
 };
 
+// The one text of the start position; setFromFen also takes "D" for it.
+inline constexpr const char* StartPositionFen =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// What is wrong with a FEN text the reader refused, in a few words for a
+// message (the tools and UCI quote it).
+const char* describeFenError(FenResult result);
+
 constexpr int PieceSlots = 32;
 // The most moves one piece can have (a queen in the middle of an empty board).
 constexpr int MostMovesOfAPiece = 27;
@@ -45,7 +54,8 @@ constexpr int NoEntry = PieceSlots;
 // (and the legality filter's one extra ply), with room to spare. A power of two:
 // stack indices are masked, so even a runaway count cannot write past the stacks.
 constexpr int UndoCapacity = 1024;
-static_assert(UndoCapacity >= MaxMoves + MaxDepth + 1, "undo stacks too small for a game + search");
+static_assert(UndoCapacity >= MaxMoves + MaxSearchPly + 1,
+              "undo stacks too small for a game + search");
 static_assert((UndoCapacity & (UndoCapacity - 1)) == 0, "undo stack indices are masked");
 
 // One square slot: the code of the piece standing there (0 when empty) and the
@@ -106,15 +116,6 @@ class Board {
   void setSideToMove(int c) { sideToMove = c; }
   void toggleSide() { sideToMove = (sideToMove & 96) ^ 96; }
 
-  int canCastleWhiteKingside() const { return castlingRights & WhiteKingside; }
-  int canCastleWhiteQueenside() const { return castlingRights & WhiteQueenside; }
-  int canCastleBlackKingside() const { return castlingRights & BlackKingside; }
-  int canCastleBlackQueenside() const { return castlingRights & BlackQueenside; }
-  void dropBlackQueenside() { castlingRights &= ~BlackQueenside; }
-  void dropBlackKingside() { castlingRights &= ~BlackKingside; }
-  void dropWhiteQueenside() { castlingRights &= ~WhiteQueenside; }
-  void dropWhiteKingside() { castlingRights &= ~WhiteKingside; }
-
   // Lowest-numbered free entry, or NoEntry when all 32 are live.
   int firstFreeEntry() const { return std::countr_zero(~(liveEntries[0] | liveEntries[1])); }
 
@@ -145,10 +146,12 @@ class Board {
   // The rooks, bishops and queens of the colour other than own on the ranks,
   // files and diagonals through bit, whatever stands between.
   std::uint64_t slidersOnLines(int bit, int own) const;
+  // The entry of side's king (Black: blackKing, anything else: whiteKing), and
+  // its square; the sentinel entry (square 0) while the reference is unset.
+  int kingEntry(int side) const { return side == Black ? blackKing : whiteKing; }
+  int kingSquare(int side) const { return pieces[kingEntry(side)].square; }
   // 1 when the king of side (Black: blackKing, anything else: whiteKing) is attacked.
-  [[gnu::always_inline]] int inCheck(int side) const {
-    return isAttacked(pieces[side == Black ? blackKing : whiteKing].square, side);
-  }
+  [[gnu::always_inline]] int inCheck(int side) const { return isAttacked(kingSquare(side), side); }
   // Keeps only the moves after which side's king is not attacked, in order.
   void filterLegal(int side, MoveList& list);
   // generate + filterLegal into a cleared list.
@@ -177,7 +180,7 @@ class Board {
   // Clears an en-passant square that no pawn has just passed over (edit mode).
   void dropStaleEnPassant();
 
-  // --- FEN (notation/fen.cpp) -------------------------------------------------
+  // --- FEN (fen.cpp) --------------------------------------------------------
   FenResult setFromFen(const char* text);
   std::string toFen() const;
 
@@ -303,12 +306,12 @@ struct CastlingKeep {
   std::int32_t keep[128] = {};
   constexpr CastlingKeep() {
     for (int& k : keep) k = AllCastlingRights;
-    keep[sq::e1] = ~(WhiteKingside | WhiteQueenside) & AllCastlingRights;
-    keep[sq::e8] = ~(BlackKingside | BlackQueenside) & AllCastlingRights;
-    keep[sq::a1] = ~WhiteQueenside & AllCastlingRights;
-    keep[sq::h1] = ~WhiteKingside & AllCastlingRights;
-    keep[sq::a8] = ~BlackQueenside & AllCastlingRights;
-    keep[sq::h8] = ~BlackKingside & AllCastlingRights;
+    for (const auto& colour : CastlingRules) {
+      for (const CastlingRule& rule : colour) {
+        keep[rule.kingFrom] &= ~rule.right;
+        keep[rule.rookFrom] &= ~rule.right;
+      }
+    }
   }
 };
 inline constexpr CastlingKeep Castling{};
@@ -366,9 +369,9 @@ inline constexpr CastlingKeep Castling{};
   pieces[entry].code = code;
   pieces[entry].square = square;
   squares[square] = SquareSlot{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(entry)};
-  liveEntries[(code >> 5) & 1] |= 1u << entry;
-  typeSquares[(code >> 5) & 1][code & 7] |= boardtables::squareBit(square);
-  typeSquares[(code >> 5) & 1][AllTypes] |= boardtables::squareBit(square);
+  liveEntries[pieceColourIndex(code)] |= 1u << entry;
+  typeSquares[pieceColourIndex(code)][code & 7] |= boardtables::squareBit(square);
+  typeSquares[pieceColourIndex(code)][AllTypes] |= boardtables::squareBit(square);
 }
 
 // Puts a captured piece back into the lowest free entry (a capture freed one).
@@ -388,7 +391,7 @@ inline constexpr CastlingKeep Castling{};
   pieces[e].square = square;
   pieces[victim].code = 0;
   squares[square].entry = static_cast<std::uint8_t>(e);
-  liveEntries[(code >> 5) & 1] ^= (1u << victim) | (1u << e);
+  liveEntries[pieceColourIndex(code)] ^= (1u << victim) | (1u << e);
 }
 
 [[gnu::always_inline]] inline void Board::makeMove(Move m) {

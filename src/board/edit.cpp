@@ -23,9 +23,9 @@ bool Board::emptySquare(int square) {
   if (entry == NoEntry) return false;
   const int code = squares[square].code;
   pieces[entry].code = 0;
-  liveEntries[(code >> 5) & 1] &= ~(1u << entry);
-  typeSquares[(code >> 5) & 1][code & 7] &= ~boardtables::squareBit(square);
-  typeSquares[(code >> 5) & 1][AllTypes] &= ~boardtables::squareBit(square);
+  liveEntries[pieceColourIndex(code)] &= ~(1u << entry);
+  typeSquares[pieceColourIndex(code)][code & 7] &= ~boardtables::squareBit(square);
+  typeSquares[pieceColourIndex(code)][AllTypes] &= ~boardtables::squareBit(square);
   squares[square] = SquareSlot{};
   return true;
 }
@@ -51,10 +51,7 @@ bool Board::samePlacement(const Board& other) const {
 }
 
 void Board::finishEditing(int side) {
-  dropBlackQueenside();
-  dropBlackKingside();
-  dropWhiteQueenside();
-  dropWhiteKingside();
+  castlingRights &= ~AllCastlingRights;
   setSideToMove(side);
   repairSetUp();
   dropStaleEnPassant();

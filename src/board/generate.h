@@ -110,6 +110,15 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
     }
   };
   const auto empty = [&](int t) CORVANE_INLINE_LAMBDA { return squares[t].code == 0; };
+  // Each call names its rule by constant indices, so the squares compile in place.
+  const auto castle = [&](const CastlingRule& rule, Move base) CORVANE_INLINE_LAMBDA {
+    if ((castlingRights & rule.right) == 0) return;
+    for (int i = 0; i < rule.emptyCount; ++i)
+      if (!empty(rule.mustBeEmpty[i])) return;
+    for (const int s : rule.mustBeSafe)
+      if (board.isAttacked(s, side)) return;
+    out.quiet(base.withTo(rule.kingTo).withFlags(rule.flag));
+  };
 
   for (std::uint32_t mask = board.liveEntries[black]; mask != 0; mask &= mask - 1) {
     const int e = std::countr_zero(mask);
@@ -159,27 +168,11 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
       // Castling first; invariant 3 puts the king on its home square and the rook
       // in its corner whenever a right is held.
       if (!black) {
-        if ((castlingRights & WhiteQueenside) && empty(sq::b1) && empty(sq::c1) && empty(sq::d1) &&
-            !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::d1, side) &&
-            !board.isAttacked(sq::c1, side)) {
-          out.quiet(base.withTo(sq::c1).withFlags(MoveCastleQueenside));
-        }
-        if ((castlingRights & WhiteKingside) && empty(sq::f1) && empty(sq::g1) &&
-            !board.isAttacked(sq::e1, side) && !board.isAttacked(sq::f1, side) &&
-            !board.isAttacked(sq::g1, side)) {
-          out.quiet(base.withTo(sq::g1).withFlags(MoveCastleKingside));
-        }
+        castle(CastlingRules[0][Queenside], base);
+        castle(CastlingRules[0][Kingside], base);
       } else {
-        if ((castlingRights & BlackQueenside) && empty(sq::b8) && empty(sq::c8) && empty(sq::d8) &&
-            !board.isAttacked(sq::c8, side) && !board.isAttacked(sq::d8, side) &&
-            !board.isAttacked(sq::e8, side)) {
-          out.quiet(base.withTo(sq::c8).withFlags(MoveCastleQueenside));
-        }
-        if ((castlingRights & BlackKingside) && empty(sq::f8) && empty(sq::g8) &&
-            !board.isAttacked(sq::e8, side) && !board.isAttacked(sq::f8, side) &&
-            !board.isAttacked(sq::g8, side)) {
-          out.quiet(base.withTo(sq::g8).withFlags(MoveCastleKingside));
-        }
+        castle(CastlingRules[1][Queenside], base);
+        castle(CastlingRules[1][Kingside], base);
       }
       steps(s, base, QueenDirections{});  // the king steps in the queen's order
     }

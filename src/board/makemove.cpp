@@ -7,23 +7,14 @@
 
 namespace corvane {
 
-namespace {
-
-// Castling's fixed squares, relative to the king's home rank.
-constexpr int KingHome = 4;
-constexpr int KingsideKing = 6, KingsideRookFrom = 7, KingsideRookTo = 5;
-constexpr int QueensideKing = 2, QueensideRookFrom = 0, QueensideRookTo = 3;
-
-}  // namespace
-
 void Board::shiftPiece(int from, int to) {
   const SquareSlot slot = squares[from];
   pieces[slot.entry].square = to;
   squares[to] = slot;
   squares[from] = SquareSlot{};
   const std::uint64_t both = boardtables::squareBit(from) | boardtables::squareBit(to);
-  typeSquares[(slot.code >> 5) & 1][slot.code & 7] ^= both;
-  typeSquares[(slot.code >> 5) & 1][AllTypes] ^= both;
+  typeSquares[pieceColourIndex(slot.code)][slot.code & 7] ^= both;
+  typeSquares[pieceColourIndex(slot.code)][AllTypes] ^= both;
 }
 
 void Board::makeSpecial(Move m, int black) {
@@ -41,15 +32,10 @@ void Board::makeSpecial(Move m, int black) {
     squares[behind] = SquareSlot{};
     return;
   }
-  const int home = black ? sq::a8 : sq::a1;
-  if (m.isCastleKingside()) {
-    shiftPiece(home + KingHome, home + KingsideKing);
-    shiftPiece(home + KingsideRookFrom, home + KingsideRookTo);
-  } else {
-    shiftPiece(home + KingHome, home + QueensideKing);
-    shiftPiece(home + QueensideRookFrom, home + QueensideRookTo);
-  }
-  castlingRights &= black ? ~(BlackKingside | BlackQueenside) : ~(WhiteKingside | WhiteQueenside);
+  const CastlingRule& rule = castlingRuleOf(m, black);
+  shiftPiece(rule.kingFrom, rule.kingTo);
+  shiftPiece(rule.rookFrom, rule.rookTo);
+  castlingRights &= ~castlingRightsOf(black);
 }
 
 void Board::unmakeSpecial(Move m, int black) {
@@ -60,14 +46,9 @@ void Board::unmakeSpecial(Move m, int black) {
     restorePiece(Pawn | (black ? White : Black), black ? to + 16 : to - 16);
     return;
   }
-  const int home = black ? sq::a8 : sq::a1;
-  if (m.isCastleKingside()) {
-    shiftPiece(home + KingsideKing, home + KingHome);
-    shiftPiece(home + KingsideRookTo, home + KingsideRookFrom);
-  } else {
-    shiftPiece(home + QueensideKing, home + KingHome);
-    shiftPiece(home + QueensideRookTo, home + QueensideRookFrom);
-  }
+  const CastlingRule& rule = castlingRuleOf(m, black);
+  shiftPiece(rule.kingTo, rule.kingFrom);
+  shiftPiece(rule.rookTo, rule.rookFrom);
 }
 
 void Board::checkOrDie(const char* where) const {

@@ -67,6 +67,8 @@ constexpr int pieceTypeOfLetter(char c) {
   return NoPiece;
 }
 constexpr int pieceColour(int code) { return code & 96; }
+// A piece code's colour as an index: 0 white, 1 black (the colour's bit 5).
+constexpr int pieceColourIndex(int code) { return (code >> 5) & 1; }
 constexpr int opponentOf(int colour) { return colour == White ? Black : White; }
 
 constexpr bool onBoard(int square) { return (square & 0x88) == 0; }
@@ -177,8 +179,8 @@ struct MoveList {
   const Move* end() const { return entries + count; }
 };
 
-// Search depth limits of the engine ("sd" accepts 1 to 14).
-constexpr int MinDepth = 1;
-constexpr int MaxDepth = 14;
+// The most plies a search makes on a board below the game: the bound of the
+// undo stacks and of the fixed-depth search's move lists.
+constexpr int MaxSearchPly = 14;
 
 }  // namespace corvane

@@ -14,8 +14,9 @@
 #include "console/setup.h"
 #include "console/uci_session.h"
 #include "console/xboard.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "game/computer.h"
+#include "game/fixed_depth_player.h"
 #include "game/undo.h"
 #include "notation/coordinate.h"
 
@@ -30,8 +31,8 @@ enum class Needs {
   Nothing,
   Game,        // hasGame: a side to move or a recorded result
   SideToMove,  // a game still being played
-  Protocol,    // protocol mode; outside it the word is no command
-  Console,     // outside protocol mode; inside it the word is no command
+  Xboard,      // xboard mode; outside it the word is no command
+  Console,     // outside xboard mode; inside it the word is no command
 };
 
 using Handler = void (*)(Game&, const CommandLine&);
@@ -108,18 +109,18 @@ void resignCommand(Game& game, const CommandLine&) {
 }
 
 void bookCommand(Game& game, const CommandLine& line) {
-  Engine& engine = *game.engine;
+  FixedDepthPlayer& computer = *game.computer;
   if (line.argc == 0) {
-    game.out << (engine.useBook() ? "The AI is using the openingbook.\n"
-                                  : "The AI is NOT using the openingbook.\n");
-    game.out << engine.book().report() << '\n';
+    game.out << (computer.useBook() ? "The AI is using the openingbook.\n"
+                                    : "The AI is NOT using the openingbook.\n");
+    game.out << computer.search().book().report() << '\n';
   } else if (line.argc > 1) {
     game.out << "Illegal number of parameters.\n";
   } else if (line.args[0] == "on") {
-    engine.setUseBook(1);
+    computer.setUseBook(true);
     game.out << "The AI is now using the openingbook.\n";
   } else if (line.args[0] == "off") {
-    engine.setUseBook(0);
+    computer.setUseBook(false);
     game.out << "The AI is now NOT using the openingbook.\n";
   } else {
     game.out << "Unknown parameter '" << line.args[0] << "'.\n";
@@ -127,18 +128,18 @@ void bookCommand(Game& game, const CommandLine& line) {
 }
 
 void sdCommand(Game& game, const CommandLine& line) {
-  Engine& engine = *game.engine;
+  FixedDepthPlayer& computer = *game.computer;
   if (line.argc == 0) {
-    game.out << "Current depth is: " << engine.maxDepth() << '\n';
+    game.out << "Current depth is: " << computer.depth() << '\n';
     return;
   }
   const int depth = readNumber(line.args[0]);
-  if (depth < MinDepth || depth > MaxDepth) {
+  if (depth < MinDepthSetting || depth > MaxDepthSetting) {
     game.out << "Accepted values range between 1 and 14.\n";
     return;
   }
-  engine.setMaxDepth(depth);
-  game.out << "Depth changed to: " << engine.maxDepth() << '\n';
+  computer.setDepth(depth);
+  game.out << "Depth changed to: " << computer.depth() << '\n';
 }
 
 void aboutCommand(Game& game, const CommandLine&) { showAbout(game); }
@@ -170,35 +171,35 @@ constexpr Command kCommands[] = {
     {"sd", Needs::Nothing, sdCommand, ParseDone},
     {"about", Needs::Nothing, aboutCommand, ParseDone},
     {"bk", Needs::Nothing, aboutCommand, ParseDone},
-    {"xboard", Needs::Nothing, enterProtocolMode, ParseDone},
-    // The other protocol takes over the whole run; the program ends with it.
+    {"xboard", Needs::Nothing, enterXboardMode, ParseDone},
+    // UCI takes over the whole run; the program ends with it.
     {"uci", Needs::Console, enterUciMode, ParseQuit},
-    // The protocol's words.
-    {"protover", Needs::Protocol, protocolProtover, ParseDone},
-    {"accepted", Needs::Protocol, protocolIgnore, ParseDone},
-    {"rejected", Needs::Protocol, protocolIgnore, ParseDone},
-    {"force", Needs::Protocol, protocolForce, ParseDone},
-    {"white", Needs::Protocol, protocolWhite, ParseDone},
-    {"black", Needs::Protocol, protocolBlack, ParseDone},
-    {"playother", Needs::Protocol, protocolPlayOther, ParseDone},
-    {"name", Needs::Protocol, protocolName, ParseDone},
-    {"time", Needs::Protocol, protocolTime, ParseDone},
-    {"level", Needs::Protocol, protocolLevel, ParseDone},
-    {"otim", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"ping", Needs::Protocol, protocolPing, ParseDone},
-    {"?", Needs::Protocol, protocolIgnore, ParseDone},
-    {"computer", Needs::Protocol, protocolIgnore, ParseDone},
-    {"bogus", Needs::Protocol, protocolIgnore, ParseDone},
-    {"st", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"post", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"nopost", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"rating", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"ics", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"random", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"result", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"hard", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"easy", Needs::Protocol, protocolUnsupported, ParseDone},
-    {"analyze", Needs::Protocol, protocolUnsupported, ParseDone},
+    // The xboard protocol's words.
+    {"protover", Needs::Xboard, xboardProtover, ParseDone},
+    {"accepted", Needs::Xboard, xboardIgnore, ParseDone},
+    {"rejected", Needs::Xboard, xboardIgnore, ParseDone},
+    {"force", Needs::Xboard, xboardForce, ParseDone},
+    {"white", Needs::Xboard, xboardWhite, ParseDone},
+    {"black", Needs::Xboard, xboardBlack, ParseDone},
+    {"playother", Needs::Xboard, xboardPlayOther, ParseDone},
+    {"name", Needs::Xboard, xboardName, ParseDone},
+    {"time", Needs::Xboard, xboardTime, ParseDone},
+    {"level", Needs::Xboard, xboardLevel, ParseDone},
+    {"otim", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"ping", Needs::Xboard, xboardPing, ParseDone},
+    {"?", Needs::Xboard, xboardIgnore, ParseDone},
+    {"computer", Needs::Xboard, xboardIgnore, ParseDone},
+    {"bogus", Needs::Xboard, xboardIgnore, ParseDone},
+    {"st", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"post", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"nopost", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"rating", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"ics", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"random", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"result", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"hard", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"easy", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"analyze", Needs::Xboard, xboardUnsupported, ParseDone},
 };
 
 const Command* findCommand(const std::string& word) {
@@ -251,11 +252,11 @@ ParseResult ParseCommand(Game& game, const std::string& line) {
         return ParseDone;
       }
       break;
-    case Needs::Protocol:
-      if (!game.form().takesProtocolCommands()) return ParseNoCommand;
+    case Needs::Xboard:
+      if (!game.form().takesXboardCommands()) return ParseNoCommand;
       break;
     case Needs::Console:
-      if (game.form().takesProtocolCommands()) return ParseNoCommand;
+      if (game.form().takesXboardCommands()) return ParseNoCommand;
       break;
   }
   command->run(game, split);
@@ -270,8 +271,8 @@ void startNewGame(Game& game) {
 void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 
 void newGame(Game& game) {
-  game.engine->reset();
-  game.history.moves.count = 0;
+  game.computer->reset();
+  game.history.clear();
   game.blackPlayer.setName("Computer");
   game.blackPlayer.colour = Black;
   game.blackPlayer.isHuman = 0;

@@ -14,7 +14,7 @@ enum ParseResult : int {
   ParseDone = 0,       // a command, carried out
   ParseMove = 1,       // the command word alone is a legal coordinate move
   ParseQuit = 2,       // exit, quit or end
-  ParseNoCommand = 3,  // not a command (or a protocol command outside protocol mode)
+  ParseNoCommand = 3,  // not a command (or an xboard command outside xboard mode)
   ParseTooMany = 4,    // more than ten argument words
 };
 

@@ -133,7 +133,7 @@ void ConsoleForm::hint(Move move) { game_.out << "Hint: " << squaresOf(move) << 
 
 // --- the xboard protocol -----------------------------------------------------
 
-void ProtocolForm::gameEnded(GameEnd end) {
+void XboardForm::gameEnded(GameEnd end) {
   switch (end) {
     case GameEnd::Stalemate:
       game_.out << "1/2-1/2 {Stalemate}" << std::endl;
@@ -147,22 +147,22 @@ void ProtocolForm::gameEnded(GameEnd end) {
   }
 }
 
-bool ProtocolForm::recordFull(bool) {
+bool XboardForm::recordFull(bool) {
   // An interface would keep the move on its own board and wait: it is told
   // that the game has ended instead.
   game_.out << "1/2-1/2 {Game record full}" << std::endl;
   return true;
 }
 
-void ProtocolForm::computerAnswersDraw(bool accepts) {
+void XboardForm::computerAnswersDraw(bool accepts) {
   if (accepts) game_.out << "offer draw" << std::endl;
 }
 
 // The interface needs a promotion's piece letter, else it reads another move.
-void ProtocolForm::computerMoved(Move move) {
+void XboardForm::computerMoved(Move move) {
   game_.out << "move " << coordinateText(move) << std::endl;
 }
 
-void ProtocolForm::hint(Move move) { game_.out << "Hint: " << coordinateText(move) << std::endl; }
+void XboardForm::hint(Move move) { game_.out << "Hint: " << coordinateText(move) << std::endl; }
 
 }  // namespace corvane

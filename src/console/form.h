@@ -1,12 +1,9 @@
 // The forms the program speaks in: the console, for a person at the keyboard,
 // and the xboard protocol, for a graphical interface. Each words the game
-// flow's dialogue once; the console layer's own wording that differs between
-// them (prompts and other chatter, the setup questions, the protocol's
-// commands) is asked of the form too, so nothing else tests which is in use.
-//
-// A new form (another protocol, as console/uci.cpp) derives from Form,
-// implements the GameDialogue methods and the four below, and becomes the one
-// in use through Game::takeOver.
+// flow's dialogue once, and answers the console layer's own questions (its
+// chatter, the board display, the setup questions, which command words are
+// commands), so nothing else tests which is in use. The UCI mode is no form:
+// it drives the search service (console/uci_session.h).
 #pragma once
 
 #include <cstdint>
@@ -19,20 +16,26 @@ namespace corvane {
 
 class Game;
 
-class Form : public GameDialogue {
+// What only the console layer asks of the form in use; a form for a program
+// says nothing and asks nothing unless it says otherwise.
+class ConsoleQuestions {
+ public:
+  virtual ~ConsoleQuestions() = default;
+  // Prompts, confirmations and other console chatter, written as given (line
+  // ends included) or not at all.
+  virtual void chatter(std::string_view /*text*/) {}
+  virtual void showBoard(const Board& /*board*/) {}
+  // "new" asks who plays each side.
+  virtual bool asksSetupQuestions() const { return false; }
+  // The xboard protocol's command words are commands (else no command at all).
+  virtual bool takesXboardCommands() const { return false; }
+};
+
+class Form : public GameDialogue, public ConsoleQuestions {
  public:
   explicit Form(Game& game) : game_(game) {}
 
   void notice(Notice notice) override;
-
-  // Prompts, confirmations and other console chatter, written as given (line
-  // ends included) or not at all.
-  virtual void chatter(std::string_view text) = 0;
-  virtual void showBoard(const Board& board) = 0;
-  // "new" asks who plays each side.
-  virtual bool asksSetupQuestions() const = 0;
-  // The protocol's command words are commands (else no command at all).
-  virtual bool takesProtocolCommands() const = 0;
 
  protected:
   Game& game_;
@@ -45,7 +48,6 @@ class ConsoleForm final : public Form {
   void chatter(std::string_view text) override;
   void showBoard(const Board& board) override;
   bool asksSetupQuestions() const override { return true; }
-  bool takesProtocolCommands() const override { return false; }
 
   void movePlaying() override;
   void positionChanged(const Board& board) override { showBoard(board); }
@@ -62,25 +64,17 @@ class ConsoleForm final : public Form {
   void hint(Move move) override;
 };
 
-class ProtocolForm final : public Form {
+class XboardForm final : public Form {
  public:
   using Form::Form;
 
-  void chatter(std::string_view) override {}
-  void showBoard(const Board&) override {}
-  bool asksSetupQuestions() const override { return false; }
-  bool takesProtocolCommands() const override { return true; }
+  bool takesXboardCommands() const override { return true; }
 
-  void movePlaying() override {}
-  void positionChanged(const Board&) override {}
   void gameEnded(GameEnd end) override;
   bool recordFull(bool moveRefused) override;
-  void undoingMove() override {}
-  void takingBackTwoMoves() override {}
+  // The interface keeps an offer for its own user.
   bool askDraw(int) override { return false; }
   void computerAnswersDraw(bool accepts) override;
-  void thinking() override {}
-  void thought(int, std::int64_t) override {}
   void computerMoved(Move move) override;
   bool continueComputerGame() override { return true; }
   void hint(Move move) override;

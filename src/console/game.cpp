@@ -4,14 +4,16 @@
 #include <ostream>
 #include <string>
 
-#include "engine/engine.h"
+#include "game/fixed_depth_player.h"
 
 namespace corvane {
 
 Game::Game(std::istream& input, std::ostream& output)
-    : engine(std::make_unique<Engine>(board)), in(input), out(output) {}
+    : computer(std::make_unique<FixedDepthPlayer>()), in(input), out(output) {}
 
 Game::~Game() = default;
+
+Game::operator GameFlow() { return {*this, *computer, form()}; }
 
 LineRead Game::readLine(std::string& line) {
   const LineRead read = corvane::readLine(in, line);

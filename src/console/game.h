@@ -1,4 +1,4 @@
-// The one game object: the game record, the engine that plays in it, the
+// The one game object: the game record, the computer player in it, the
 // console streams every message goes through, and the form the program speaks
 // in (the console's, or the xboard protocol's once "xboard" was given).
 #pragma once
@@ -15,7 +15,7 @@
 
 namespace corvane {
 
-class Engine;
+class FixedDepthPlayer;
 
 class Game : public GameRecord {
  public:
@@ -25,27 +25,27 @@ class Game : public GameRecord {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<FixedDepthPlayer> computer;
   int xboardMode = 0;  // chooses the form; set by "xboard", never cleared
 
   std::istream& in;
   std::ostream& out;
   // True when `in` is an interactive terminal: the pause then reads one raw key.
   bool terminalInput = false;
-  // The protocol's clock rule state: lives for the whole run, "new" leaves it.
+  // The xboard clock rule state: lives for the whole run, "new" leaves it.
   ClockBookkeeping clock;
 
   // One line of `in` by the one line rule (notation/textline.h). A line too long
   // to keep is answered at the console; the caller asks again or reads on.
   LineRead readLine(std::string& line);
 
-  Form& form() { return xboardMode != 0 ? static_cast<Form&>(protocol_) : console_; }
-  // Every game-flow operation takes the game as its record, engine and dialogue.
-  operator GameFlow() { return {*this, *engine, form()}; }
+  Form& form() { return xboardMode != 0 ? static_cast<Form&>(xboard_) : console_; }
+  // Every game-flow operation takes the game as its record, computer and dialogue.
+  operator GameFlow();
 
  private:
   ConsoleForm console_{*this};
-  ProtocolForm protocol_{*this};
+  XboardForm xboard_{*this};
 };
 
 }  // namespace corvane

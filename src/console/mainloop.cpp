@@ -4,7 +4,7 @@
 #include "console/commands.h"
 #include "console/files.h"
 #include "console/game.h"
-#include "engine/engine.h"
+#include "game/fixed_depth_player.h"
 #include "game/play.h"
 #include "notation/coordinate.h"
 
@@ -34,7 +34,7 @@ void runMainLoop(Game& game) {
   {
     // A missing book, or anything but a regular file by its name, is no book.
     InputFile book("corvane.bk");
-    if (book.isOpen()) game.engine->book().load(book.stream(), book.size());
+    if (book.isOpen()) game.computer->search().book().load(book.stream(), book.size());
   }
   game.out << "\n Type 'help' for help. See known bugs with 'about'.\n\n";
   std::string line;

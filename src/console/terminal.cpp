@@ -26,7 +26,7 @@ extern "C" void restoreAndDie(int signal) {
 }
 
 // Installs the restoring handler for one signal unless it is being ignored
-// (protocol mode ignores SIGINT), keeping the old action to put back.
+// (xboard mode ignores SIGINT), keeping the old action to put back.
 void guard(int signal, struct sigaction& old) {
   struct sigaction action {};
   sigaction(signal, nullptr, &old);

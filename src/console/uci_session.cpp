@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,11 +15,12 @@
 #include "board/types.h"
 #include "console/game.h"
 #include "console/uci.h"
-#include "engine/engine.h"
 #include "engine/fixed_depth_backend.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/full_backend.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
+#include "game/fixed_depth_player.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 
@@ -44,6 +47,12 @@ class ChosenBackend final : public SearchBackend {
 };
 
 constexpr int MaxMoveOverheadMs = 5000;
+// Threads: every hardware thread, and never fewer than interfaces expect to offer.
+constexpr int LeastThreadsOffered = 64;
+int mostThreads() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), LeastThreadsOffered,
+                    full::MaxThreads);
+}
 
 // The UCI session: reads commands, keeps the position and options for the
 // next search, and words what the search service reports. Every line is
@@ -52,8 +61,8 @@ class UciSession final : private SearchReporter {
  public:
   explicit UciSession(Game& game)
       : game_(game),
-        fixed_(*game.engine, game.board),
-        full_(&game.engine->book()),
+        fixed_(game.computer->search()),
+        full_(&game.computer->search().book()),
         chosen_(full_),
         service_(chosen_, *this) {}
 
@@ -83,7 +92,7 @@ class UciSession final : private SearchReporter {
     say("id author the Corvane developers");
     say("option name OwnBook type check default true");
     say("option name Depth type spin default " + std::to_string(DefaultDepth) + " min " +
-        std::to_string(MinDepth) + " max " + std::to_string(MaxDepth));
+        std::to_string(MinDepthSetting) + " max " + std::to_string(MaxDepthSetting));
     say("option name Search type combo default Full var Full var Classic");
     say("option name Hash type spin default " + std::to_string(full::DefaultHashMiB) + " min " +
         std::to_string(full::MinHashMiB) + " max " + std::to_string(full::MaxHashMiB));
@@ -92,6 +101,7 @@ class UciSession final : private SearchReporter {
     say("option name Move Overhead type spin default " + std::to_string(MoveOverheadMs) +
         " min 0 max " + std::to_string(MaxMoveOverheadMs));
     say("option name Ponder type check default false");
+    say("option name Threads type spin default 1 min 1 max " + std::to_string(mostThreads()));
     say("uciok");
   }
 
@@ -162,9 +172,9 @@ class UciSession final : private SearchReporter {
     }
     const std::string key = lowerCase(name);
     const auto number = [&](std::int64_t low, std::int64_t high, std::int64_t& into) {
-      std::int64_t v = 0;
-      if (hasValue && readInteger(value, v) && v >= low && v <= high) {
-        into = v;
+      const std::optional<std::int64_t> v = hasValue ? parseWholeNumber(value) : std::nullopt;
+      if (v && *v >= low && *v <= high) {
+        into = *v;
         return true;
       }
       note(name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
@@ -198,6 +208,12 @@ class UciSession final : private SearchReporter {
         service_.stop();
         full_.setMoveOverheadMs(ms);
       }
+    } else if (key == "threads") {
+      std::int64_t count = 0;
+      if (number(1, mostThreads(), count)) {
+        service_.stop();
+        full_.setThreads(static_cast<int>(count));
+      }
     } else if (key == "ponder") {
       const std::string v = lowerCase(value);
       if (v != "true" && v != "false") note("Ponder takes true or false, not " + quoted(value));
@@ -209,12 +225,12 @@ class UciSession final : private SearchReporter {
         note("OwnBook takes true or false, not " + quoted(value));
       }
     } else if (key == "depth") {
-      std::int64_t depth = 0;
-      if (hasValue && readInteger(value, depth) && depth >= MinDepth && depth <= MaxDepth) {
-        depthOption_ = static_cast<int>(depth);
+      const std::optional<std::int64_t> depth = hasValue ? parseWholeNumber(value) : std::nullopt;
+      if (depth && *depth >= MinDepthSetting && *depth <= MaxDepthSetting) {
+        depthOption_ = static_cast<int>(*depth);
       } else {
-        note("Depth takes a number from " + std::to_string(MinDepth) + " to " +
-             std::to_string(MaxDepth) + ", not " + quoted(value) + "; it stays " +
+        note("Depth takes a number from " + std::to_string(MinDepthSetting) + " to " +
+             std::to_string(MaxDepthSetting) + ", not " + quoted(value) + "; it stays " +
              std::to_string(depthOption_));
       }
     } else {
@@ -251,8 +267,8 @@ class UciSession final : private SearchReporter {
     if (!limited) limits.depth = depthOption_;
     // The fixed search has its own deepest depth.
     if (classic_) {
-      limits.depth = std::min(limits.depth, MaxDepth);
-      limits.mate = std::min(limits.mate, MaxDepth);
+      limits.depth = std::min(limits.depth, MaxSearchPly);
+      limits.mate = std::min(limits.mate, MaxSearchPly);
     } else {
       limits.multiPV = multiPV_;
     }

@@ -7,7 +7,7 @@
 
 #include "console/commands.h"
 #include "console/game.h"
-#include "engine/engine.h"
+#include "game/fixed_depth_player.h"
 
 namespace corvane {
 
@@ -48,64 +48,64 @@ void clockRule(Game& game, int t, bool reportMoveCount) {
   // A depth that "sd" changed since stays as it is until the rule picks another one.
   if (depth != clockState.lastClockDepth) {
     clockState.lastClockDepth = depth;
-    game.engine->setMaxDepth(depth);
+    game.computer->setDepth(depth);
   }
   ++clockState.clockMoveCount;
 }
 
 }  // namespace
 
-void enterProtocolMode(Game& game, const CommandLine&) {
+void enterXboardMode(Game& game, const CommandLine&) {
   game.xboardMode = 1;
   std::signal(SIGINT, SIG_IGN);
 }
 
-void protocolProtover(Game& game, const CommandLine&) { game.out << '\n' << kFeatureLine << '\n'; }
+void xboardProtover(Game& game, const CommandLine&) { game.out << '\n' << kFeatureLine << '\n'; }
 
-void protocolForce(Game& game, const CommandLine&) {
+void xboardForce(Game& game, const CommandLine&) {
   game.blackPlayer.isHuman = 1;
   game.whitePlayer.isHuman = 1;
 }
 
-void protocolWhite(Game& game, const CommandLine& line) {
+void xboardWhite(Game& game, const CommandLine& line) {
   game.board.setSideToMove(White);
-  protocolForce(game, line);
+  xboardForce(game, line);
 }
 
-void protocolBlack(Game& game, const CommandLine& line) {
+void xboardBlack(Game& game, const CommandLine& line) {
   game.board.setSideToMove(Black);
-  protocolForce(game, line);
+  xboardForce(game, line);
 }
 
-void protocolPlayOther(Game& game, const CommandLine&) {
+void xboardPlayOther(Game& game, const CommandLine&) {
   // With no side to move, opponentOf gives white.
   game.playerFor(opponentOf(game.board.sideToMove)).isHuman = 0;
 }
 
-void protocolName(Game& game, const CommandLine& line) {
+void xboardName(Game& game, const CommandLine& line) {
   Player& seat = game.whitePlayer.isHuman ? game.whitePlayer : game.blackPlayer;
   seat.setName(line.args[0]);
 }
 
-void protocolTime(Game& game, const CommandLine& line) {
+void xboardTime(Game& game, const CommandLine& line) {
   clockRule(game, readNumber(line.args[0]), true);
 }
 
-void protocolLevel(Game& game, const CommandLine& line) {
+void xboardLevel(Game& game, const CommandLine& line) {
   // The base time comes in seconds; held to int so a huge value cannot overflow.
   const long long t = static_cast<long long>(readNumber(line.args[1])) * MillisecondsPerSecond;
   const int clamped = t > INT_MAX ? INT_MAX : (t < INT_MIN ? INT_MIN : static_cast<int>(t));
   clockRule(game, clamped, false);
 }
 
-void protocolPing(Game& game, const CommandLine& line) {
+void xboardPing(Game& game, const CommandLine& line) {
   game.out << "pong " << line.args[0] << '\n';
 }
 
-void protocolUnsupported(Game& game, const CommandLine& line) {
+void xboardUnsupported(Game& game, const CommandLine& line) {
   game.out << "Error (unknown command): " << line.command << '\n';
 }
 
-void protocolIgnore(Game&, const CommandLine&) {}
+void xboardIgnore(Game&, const CommandLine&) {}
 
 }  // namespace corvane

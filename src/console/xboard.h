@@ -1,5 +1,5 @@
 // The xboard protocol commands. The command table (commands.cpp) calls these
-// only while the game is in protocol mode; outside it the words are no command.
+// only while the game is in xboard mode; outside it the words are no command.
 #pragma once
 
 #include <string>
@@ -21,22 +21,22 @@ inline const std::string kFeatureLine =
     "feature myname=\"Corvane 1.1\" setboard=1 ping=1 playother=1 colors=1 draw=1 ics=0 "
     "pause=0 analyze=0 san=0 time=1 reuse=0 done=1";
 
-// "xboard": protocol mode for the rest of the run. Also ignores SIGINT from now
+// "xboard": xboard mode for the rest of the run. Also ignores SIGINT from now
 // on, since an interface interrupts its engine before each opponent move.
-void enterProtocolMode(Game& game, const CommandLine& line);
+void enterXboardMode(Game& game, const CommandLine& line);
 
-void protocolProtover(Game& game, const CommandLine& line);
-void protocolForce(Game& game, const CommandLine& line);
-void protocolWhite(Game& game, const CommandLine& line);
-void protocolBlack(Game& game, const CommandLine& line);
-void protocolPlayOther(Game& game, const CommandLine& line);
-void protocolName(Game& game, const CommandLine& line);
-void protocolTime(Game& game, const CommandLine& line);
-void protocolLevel(Game& game, const CommandLine& line);
-void protocolPing(Game& game, const CommandLine& line);
+void xboardProtover(Game& game, const CommandLine& line);
+void xboardForce(Game& game, const CommandLine& line);
+void xboardWhite(Game& game, const CommandLine& line);
+void xboardBlack(Game& game, const CommandLine& line);
+void xboardPlayOther(Game& game, const CommandLine& line);
+void xboardName(Game& game, const CommandLine& line);
+void xboardTime(Game& game, const CommandLine& line);
+void xboardLevel(Game& game, const CommandLine& line);
+void xboardPing(Game& game, const CommandLine& line);
 // Requests this program does not support: "Error (unknown command): " and the word.
-void protocolUnsupported(Game& game, const CommandLine& line);
+void xboardUnsupported(Game& game, const CommandLine& line);
 // Words the program accepts and answers with nothing.
-void protocolIgnore(Game& game, const CommandLine& line);
+void xboardIgnore(Game& game, const CommandLine& line);
 
 }  // namespace corvane

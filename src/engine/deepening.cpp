@@ -13,6 +13,8 @@ constexpr std::int64_t MinGrowth = 2;
 constexpr std::int64_t MaxGrowth = 10;
 constexpr std::int64_t DefaultGrowth = 5;
 
+constexpr int FirstDepth = 1;
+
 std::int64_t nowMicros() { return clockMicros(SearchClock::now()); }
 
 bool passed(const std::atomic<std::int64_t>* deadline, std::int64_t when) {
@@ -29,13 +31,10 @@ int mateMovesAt(int depth, int score) {
 
 }  // namespace
 
-DepthResult deepen(Engine& engine, Board& board, const Board& root, const DeepeningPlan& plan,
-                   const std::atomic<bool>& stop,
+DepthResult deepen(FixedDepthSearch& engine, Board& board, const Board& root,
+                   const DeepeningPlan& plan, const std::atomic<bool>& stop,
                    const std::function<void(const DepthResult&)>& finished) {
   const int side = root.sideToMove;
-  const int savedDepth = engine.maxDepth();
-  const int savedBook = engine.useBook();
-  engine.setUseBook(0);
   DepthResult best;
   board = root;
   {
@@ -44,7 +43,6 @@ DepthResult deepen(Engine& engine, Board& board, const Board& root, const Deepen
     if (side == White || side == Black) scratch.legalMoves(side, legal);
     if (legal.count == 0) {
       best.score = (side == White || side == Black) && scratch.inCheck(side) ? MatedScore : 0;
-      engine.setUseBook(savedBook);
       return best;
     }
   }
@@ -52,17 +50,19 @@ DepthResult deepen(Engine& engine, Board& board, const Board& root, const Deepen
   std::int64_t growth = DefaultGrowth;
   std::int64_t lastGrowth = 0;
   int mateDepth = 0;  // the first depth of the current run of mate scores
-  const int deepest = std::clamp(plan.maxDepth, MinDepth, MaxDepth);
-  for (int depth = MinDepth; depth <= deepest; ++depth) {
+  const int deepest = std::clamp(plan.maxDepth, FirstDepth, MaxSearchPly);
+  for (int depth = FirstDepth; depth <= deepest; ++depth) {
     board = root;
-    engine.setMaxDepth(depth);
+    FixedSearchRequest request;
+    request.depth = depth;
+    request.useBook = false;
     // Depth 1 takes well under a millisecond and always leaves a move to play.
-    if (depth == MinDepth)
-      engine.setLimits(nullptr, NoNodeLimit);
-    else
-      engine.setLimits(&stop, plan.nodeLimit == NoNodeLimit ? NoNodeLimit : plan.nodeLimit - used);
+    if (depth != FirstDepth) {
+      request.stop = &stop;
+      request.nodeLimit = plan.nodeLimit == NoNodeLimit ? NoNodeLimit : plan.nodeLimit - used;
+    }
     const std::int64_t started = nowMicros();
-    const Move move = engine.chooseMove(side);
+    const Move move = engine.chooseMove(board, request);
     const std::int64_t ended = nowMicros();
     if (engine.stopped() || move.isNone()) break;
     DepthResult result;
@@ -88,9 +88,6 @@ DepthResult deepen(Engine& engine, Board& board, const Board& root, const Deepen
       break;
   }
   board = root;
-  engine.setLimits(nullptr, NoNodeLimit);
-  engine.setMaxDepth(savedDepth);
-  engine.setUseBook(savedBook);
   return best;
 }
 

@@ -9,7 +9,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/search_clock.h"
 
 namespace corvane {
@@ -25,7 +25,7 @@ struct DepthResult {
 };
 
 struct DeepeningPlan {
-  int maxDepth = MaxDepth;
+  int maxDepth = MaxSearchPly;
   std::int64_t nodeLimit = NoNodeLimit;  // over all depths together
   // In clockMicros; either may move while the search runs (a ponder search
   // turning into a timed one). No depth is started after softDeadline, nor one
@@ -39,10 +39,9 @@ struct DeepeningPlan {
 // the engine's board (board, set back to root before every depth). Depth 1
 // always finishes; a deeper depth that stop or the node budget cuts short is
 // discarded. Calls finished after every finished depth; returns the deepest
-// one. The book is not consulted. The engine's depth and book switch are put
-// back afterwards.
-DepthResult deepen(Engine& engine, Board& board, const Board& root, const DeepeningPlan& plan,
-                   const std::atomic<bool>& stop,
+// one. The book is not consulted.
+DepthResult deepen(FixedDepthSearch& engine, Board& board, const Board& root,
+                   const DeepeningPlan& plan, const std::atomic<bool>& stop,
                    const std::function<void(const DepthResult&)>& finished);
 
 }  // namespace corvane

@@ -103,7 +103,7 @@ int minorMaterial(const Board& board, int colour) {
 
 // Square of the king of colour, or -1 when its reference is not a live king.
 int kingSquare(const Board& board, int colour) {
-  const int entry = colour == White ? board.whiteKing : board.blackKing;
+  const int entry = board.kingEntry(colour);
   if (entry < 0 || entry >= PieceSlots) return -1;
   const PieceEntry& king = board.pieces[entry];
   return king.code == colour + King ? king.square : -1;
@@ -317,11 +317,9 @@ EvaluationBase applyMove(const Evaluator::Tables& pieceSquare, Evaluator::PawnEn
   }
   int gain;  // square values gained by the mover's colour
   if (m.isCastle()) {
-    const int home = c == WhiteIndex ? sq::e1 : sq::e8;
-    const int rookFrom = home + (m.isCastleKingside() ? 3 : -4);
-    const int rookTo = home + (m.isCastleKingside() ? 1 : -1);
-    const int kingTo = home + (m.isCastleKingside() ? 2 : -2);
-    gain = own[King][kingTo] - own[King][home] + own[Rook][rookTo] - own[Rook][rookFrom];
+    const CastlingRule& rule = castlingRuleOf(m, c);
+    gain = own[King][rule.kingTo] - own[King][rule.kingFrom] + own[Rook][rule.rookTo] -
+           own[Rook][rule.rookFrom];
     next.squareValues = base.squareValues + (c == WhiteIndex ? gain : -gain);
     return next;
   }

@@ -31,14 +31,14 @@ SearchOutcome FixedDepthBackend::run(const SearchJob& job, const SearchControl& 
   board_ = root;
   // A held search plays no book move: its answer is for a position still to come.
   if (limits.useBook && !limits.infinite && !limits.ponder) {
-    const Move book = engine_.bookMove(root.sideToMove);
+    const Move book = search_.bookMove(root, root.sideToMove);
     if (book) {
       reporter.bookMove(book);
       return {book, Move()};
     }
   }
   DeepeningPlan plan;
-  plan.maxDepth = limits.depth > 0 ? limits.depth : MaxDepth;
+  plan.maxDepth = limits.depth > 0 ? limits.depth : MaxSearchPly;
   if (limits.mate > 0) plan.maxDepth = std::min(plan.maxDepth, 2 * limits.mate);
   // A depth asked for is searched whole; otherwise a mate found is the answer.
   plan.stopAtMate = limits.depth == 0;
@@ -46,7 +46,7 @@ SearchOutcome FixedDepthBackend::run(const SearchJob& job, const SearchControl& 
   plan.softDeadline = &control.softDeadline;
   plan.hardDeadline = &control.hardDeadline;
   const DepthResult result =
-      deepen(engine_, board_, root, plan, control.stop,
+      deepen(search_, board_, root, plan, control.stop,
              [&](const DepthResult& d) { reporter.progress(progressOf(d)); });
   if (result.depth == 0) {
     SearchProgress none;

@@ -3,22 +3,21 @@
 #pragma once
 
 #include "board/board.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/search_backend.h"
 
 namespace corvane {
 
 class FixedDepthBackend final : public SearchBackend {
  public:
-  // The engine searches on board, which each job sets to its root.
-  FixedDepthBackend(Engine& engine, Board& board) : engine_(engine), board_(board) {}
+  explicit FixedDepthBackend(FixedDepthSearch& search) : search_(search) {}
 
   SearchOutcome run(const SearchJob& job, const SearchControl& control,
                     SearchReporter& reporter) override;
 
  private:
-  Engine& engine_;
-  Board& board_;
+  FixedDepthSearch& search_;
+  Board board_;  // the job's root, searched on
 };
 
 }  // namespace corvane

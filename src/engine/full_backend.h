@@ -32,6 +32,7 @@ class FullBackend final : public SearchBackend {
   void clearHash() { search_.clearHash(); }
   void newGame() { search_.newGame(); }
   void setMoveOverheadMs(std::int64_t ms) { overheadMs_ = ms; }
+  void setThreads(int count) { search_.setThreads(count); }
 
  private:
   const OpeningBook* book_;

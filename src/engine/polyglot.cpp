@@ -122,9 +122,14 @@ std::uint64_t polyglotKey(const Board& board, int side) {
       if (code != 0) key ^= Random64[64 * kindOf(code) + 8 * rank + file];
     }
   }
-  const int rights[4] = {WhiteKingside, WhiteQueenside, BlackKingside, BlackQueenside};
-  for (int i = 0; i < 4; ++i)
-    if (board.castlingRights & rights[i]) key ^= Random64[CastleOffset + i];
+  // The key's order: white kingside, white queenside, black kingside, black queenside.
+  int index = CastleOffset;
+  for (const auto& colour : CastlingRules) {
+    for (const int wing : {Kingside, Queenside}) {
+      if (board.castlingRights & colour[wing].right) key ^= Random64[index];
+      ++index;
+    }
+  }
   if (const int ep = board.epSquare; ep != 0 && onBoard(ep)) {
     // The pawn that stepped stands one rank beyond the target, seen from side.
     const int stepped = side == White ? ep - 16 : ep + 16;
@@ -173,11 +178,10 @@ Move fromPolyglotMove(std::uint16_t move, Board& board, int side, const MoveList
   const int from = makeSquare((move >> 6) & 7, (move >> 9) & 7);
   const int promotion = PromotionOf[(move >> 12) & 7];
   const int colour = side == White ? White : Black;
-  const int home = side == White ? sq::e1 : sq::e8;
   // Castling is written as the king taking its own rook.
-  if (from == home && board.codeAt(from) == King + colour && board.codeAt(to) == Rook + colour) {
-    if (to == home + 3) target = home + 2;
-    if (to == home - 4) target = home - 2;
+  if (board.codeAt(from) == King + colour && board.codeAt(to) == Rook + colour) {
+    for (const CastlingRule& rule : CastlingRules[side == White ? 0 : 1])
+      if (from == rule.kingFrom && to == rule.rookFrom) target = rule.kingTo;
   }
   for (const Move m : moves) {
     if (m.from() != from || m.to() != target || m.promotionPiece() != promotion) continue;
@@ -251,9 +255,8 @@ PolyglotWalk walkPolyglotBook(const std::vector<PolyglotEntry>& entries, int max
     KeyIndex::Slot* slot;
   };
   KeyIndex index(entries);
-  static constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
   Board board;
-  board.setFromFen(Start);
+  board.setFromFen(StartPositionFen);
   std::vector<Node> nodes;
   std::vector<int> frontier;
   KeyIndex::Slot& start = index.find(polyglotKey(board, White));

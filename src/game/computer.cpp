@@ -1,6 +1,6 @@
 #include "game/computer.h"
 
-#include "engine/engine.h"
+#include "game/computer_player.h"
 #include "game/play.h"
 
 namespace corvane {
@@ -29,9 +29,9 @@ bool refuseSearch(GameFlow flow) {
 // Searches for the side to move.
 Move think(GameFlow flow) {
   flow.dialogue.thinking();
-  const Move m = flow.engine.chooseMove(flow.record.board.sideToMove);
-  flow.dialogue.thought(flow.engine.timeUsed(), flow.engine.nodeCount());
-  return m;
+  const ComputerMove answer = flow.computer.play(flow.record.board);
+  flow.dialogue.thought(answer.timeUsedMs, answer.nodes);
+  return answer.move;
 }
 
 // One turn of the computer; true when its move was played.

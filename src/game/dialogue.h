@@ -2,9 +2,10 @@
 // the computer's turn, undo and draw offers) decides; the dialogue only words
 // and reads.
 //
-// A new form of the program (another protocol) implements this interface once,
-// and nothing in the flow changes: each method says what happened, and a form
-// that has nothing to say for it writes nothing.
+// A new form of the program (another protocol that keeps the game) implements
+// this interface once, and nothing in the flow changes: each method says what
+// happened. What only a person at the keyboard is told says nothing unless a
+// form words it.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,8 @@ class GameDialogue {
 
   // Around a move that is played for all to see (not a replay from a file):
   // before it is made, and with the position once the turn has passed.
-  virtual void movePlaying() = 0;
-  virtual void positionChanged(const Board& board) = 0;
+  virtual void movePlaying() {}
+  virtual void positionChanged(const Board& /*board*/) {}
   // Mate or stalemate has just ended the game.
   virtual void gameEnded(GameEnd end) = 0;
   // The record has no room for another move: either a move was just refused
@@ -42,8 +43,8 @@ class GameDialogue {
   virtual bool recordFull(bool moveRefused) = 0;
 
   // One move taken back (its position follows), or a move pair about to be.
-  virtual void undoingMove() = 0;
-  virtual void takingBackTwoMoves() = 0;
+  virtual void undoingMove() {}
+  virtual void takingBackTwoMoves() {}
 
   // A draw offered to a person's seat by the side to move: true when they
   // accept, after every question and reply. A form whose peer keeps the offer
@@ -54,8 +55,8 @@ class GameDialogue {
 
   // The computer's search: started, and done with its figures (nodeCount -1:
   // the move came from the book).
-  virtual void thinking() = 0;
-  virtual void thought(int timeUsed, std::int64_t nodeCount) = 0;
+  virtual void thinking() {}
+  virtual void thought(int /*timeUsed*/, std::int64_t /*nodeCount*/) {}
   virtual void computerMoved(Move move) = 0;
   // Between the moves of two computer seats: false stops the game before the
   // announced move is played.

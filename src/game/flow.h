@@ -1,5 +1,5 @@
-// What every game-flow operation works on: the record it changes, the engine
-// that plays in it, and the dialogue of the form in use.
+// What every game-flow operation works on: the record it changes, the player
+// in the computer's seat, and the dialogue of the form in use.
 #pragma once
 
 #include "game/dialogue.h"
@@ -7,11 +7,11 @@
 
 namespace corvane {
 
-class Engine;
+class ComputerPlayer;
 
 struct GameFlow {
   GameRecord& record;
-  Engine& engine;
+  ComputerPlayer& computer;
   GameDialogue& dialogue;
 };
 

@@ -1,6 +1,6 @@
 #include "game/undo.h"
 
-#include "engine/engine.h"
+#include "game/computer_player.h"
 
 namespace corvane {
 
@@ -21,8 +21,7 @@ void undoMove(GameFlow flow, int quiet) {
     board.setSideToMove(moves[moves.count - 1].isBlackMover() ? White : Black);
   }
   if (quiet == 0) flow.dialogue.undoingMove();
-  moves.count -= 1;
-  board.unmakeMove(moves[moves.count]);
+  board.unmakeMove(game.history.pop());
   board.toggleSide();
   if (quiet == 0) flow.dialogue.positionChanged(board);
 }
@@ -48,7 +47,7 @@ void offerDraw(GameFlow flow) {
   if (game.playerFor(opponentOf(side)).isHuman != 0) {
     if (!flow.dialogue.askDraw(side)) return;
   } else {
-    const bool accepts = flow.engine.acceptsDraw(side) != 0;
+    const bool accepts = flow.computer.acceptsDraw(side);
     flow.dialogue.computerAnswersDraw(accepts);
     if (!accepts) return;
   }

@@ -37,14 +37,12 @@ Move parseCoordinateMove(const char* word, Board& board) {
   const bool white = board.sideToMove == White;
   int from = InvalidSquare;
   int to = InvalidSquare;
-  if (std::strcmp(word, "oo") == 0 || std::strcmp(word, "O-O") == 0) {
-    if (white ? !board.canCastleWhiteKingside() : !board.canCastleBlackKingside()) return Move();
-    from = white ? sq::e1 : sq::e8;
-    to = white ? sq::g1 : sq::g8;
-  } else if (std::strcmp(word, "ooo") == 0 || std::strcmp(word, "O-O-O") == 0) {
-    if (white ? !board.canCastleWhiteQueenside() : !board.canCastleBlackQueenside()) return Move();
-    from = white ? sq::e1 : sq::e8;
-    to = white ? sq::c1 : sq::c8;
+  const bool kingside = std::strcmp(word, "oo") == 0 || std::strcmp(word, "O-O") == 0;
+  if (kingside || std::strcmp(word, "ooo") == 0 || std::strcmp(word, "O-O-O") == 0) {
+    const CastlingRule& rule = CastlingRules[white ? 0 : 1][kingside ? Kingside : Queenside];
+    if ((board.castlingRights & rule.right) == 0) return Move();
+    from = rule.kingFrom;
+    to = rule.kingTo;
   } else {
     if (length < 4 || !isLower(word[0]) || !isDigit(word[1]) || !isLower(word[2]) ||
         !isDigit(word[3])) {

@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t ChunkBytes = std::size_t{1} << 18;
 constexpr int End = -1;
 constexpr std::size_t MaxTagNameLength = 32;
-constexpr const char* StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -322,7 +321,7 @@ ReplayOutcome replayGame(const PgnGame& game, Board& board, int maxPlies,
     outcome.text = game.variant;
     return outcome;
   }
-  if (board.setFromFen(game.hasFen ? game.fen.c_str() : StartPosition) != FenOk) {
+  if (board.setFromFen(game.hasFen ? game.fen.c_str() : StartPositionFen) != FenOk) {
     outcome.kind = ReplayOutcome::BadSetUp;
     outcome.text = game.fen;
     return outcome;

@@ -17,19 +17,6 @@ namespace {
 using bulkperft::NoEp;
 using bulkperft::Position;
 
-// The Board's castling rights with the squares each needs: king, then rook.
-struct RightSquares {
-  int right;
-  int king;
-  int rook;
-};
-constexpr RightSquares CastlingSquares[] = {
-    {WhiteKingside, sq::e1, sq::h1},
-    {WhiteQueenside, sq::e1, sq::a1},
-    {BlackKingside, sq::e8, sq::h8},
-    {BlackQueenside, sq::e8, sq::a8},
-};
-
 }  // namespace
 
 std::optional<Position> bulkperft::positionOf(const Board& board, int side) {
@@ -44,11 +31,14 @@ std::optional<Position> bulkperft::positionOf(const Board& board, int side) {
   if (p.type[Pawn] & BackRanks) return std::nullopt;
   if (board.inCheck(opponentOf(side))) return std::nullopt;
   p.castling = static_cast<std::uint8_t>(board.castlingRights & AllCastlingRights);
-  for (const RightSquares& r : CastlingSquares) {
-    if (!(p.castling & r.right)) continue;
-    const int colour = r.right & (WhiteKingside | WhiteQueenside) ? White : Black;
-    if (board.codeAt(r.king) != (colour | King) || board.codeAt(r.rook) != (colour | Rook))
-      return std::nullopt;
+  for (int c = 0; c < 2; ++c) {
+    const int colour = c == 0 ? White : Black;
+    for (const CastlingRule& r : CastlingRules[c]) {
+      if (!(p.castling & r.right)) continue;
+      if (board.codeAt(r.kingFrom) != (colour | King) ||
+          board.codeAt(r.rookFrom) != (colour | Rook))
+        return std::nullopt;
+    }
   }
   // The Board captures en passant only onto an empty target with the enemy pawn
   // that passed over it standing behind.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/board.h"
 #include "board/types.h"
 
 namespace corvane::bulkperft {
@@ -160,15 +161,10 @@ std::unique_ptr<Tables> build() {
         path |= bitAt(g, h);
       }
     }
-    t->castlingKeep[s] = AllCastlingRights;
+    // The Board's table, by bit instead of 0x88 square.
+    t->castlingKeep[s] =
+        static_cast<std::uint8_t>(boardtables::Castling.keep[boardtables::squareOfBit(s)]);
   }
-  // Squares as bits: a1 0, e1 4, h1 7, a8 56, e8 60, h8 63.
-  t->castlingKeep[4] = AllCastlingRights & ~(WhiteKingside | WhiteQueenside);
-  t->castlingKeep[0] = AllCastlingRights & ~WhiteQueenside;
-  t->castlingKeep[7] = AllCastlingRights & ~WhiteKingside;
-  t->castlingKeep[60] = AllCastlingRights & ~(BlackKingside | BlackQueenside);
-  t->castlingKeep[56] = AllCastlingRights & ~BlackQueenside;
-  t->castlingKeep[63] = AllCastlingRights & ~BlackKingside;
   buildSliders(t->rook, t->rookAttacks, RookSteps, KnownRookMultipliers);
   buildSliders(t->bishop, t->bishopAttacks, BishopSteps, KnownBishopMultipliers);
   return t;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
+#include "game/fixed_depth_player.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -69,7 +70,7 @@ TEST(Commands, NewResetsTheGame) {
   s.game.result = ResultDraw;
   s.game.history.moves.count = 7;
   s.game.whitePlayer.isHuman = 0;
-  s.game.engine->setMaxDepth(3);
+  s.game.computer->setDepth(3);
   EXPECT_EQ(runCommand(s, "new"), "");
   EXPECT_EQ(s.game.board.sideToMove, White);
   EXPECT_EQ(s.game.board.toFen().rfind("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 0),
@@ -85,7 +86,7 @@ TEST(Commands, NewResetsTheGame) {
   EXPECT_EQ(s.game.setUp, 0);
   EXPECT_EQ(s.game.setupFen, "8/8/8/8/8/8/8/8 w - - 0 1");
   EXPECT_EQ(s.game.xboardMode, 1);
-  EXPECT_EQ(s.game.engine->maxDepth(), 3) << "the depth outlives a new game";
+  EXPECT_EQ(s.game.computer->depth(), 3) << "the depth outlives a new game";
 }
 
 struct SetupCase {
@@ -264,8 +265,8 @@ TEST(BookAndDepth, Messages) {
     SCOPED_TRACE(c.line);
     Session s;
     EXPECT_EQ(runCommand(s, c.line), c.output);
-    EXPECT_EQ(s.game.engine->useBook(), c.useBook);
-    EXPECT_EQ(s.game.engine->maxDepth(), c.maxDepth);
+    EXPECT_EQ(s.game.computer->useBook(), c.useBook);
+    EXPECT_EQ(s.game.computer->depth(), c.maxDepth);
   }
 }
 

@@ -10,7 +10,8 @@
 #include "board/types.h"
 #include "console/commands.h"
 #include "console/game.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
+#include "game/fixed_depth_player.h"
 #include "support/session.h"
 
 namespace corvane {
@@ -161,10 +162,10 @@ TEST_F(Protocol, ClockRuleSequences) {
   for (std::size_t i = 0; i < sequences.size(); ++i) {
     SCOPED_TRACE("sequence " + std::to_string(i));
     s.game.clock = ClockBookkeeping();
-    s.game.engine->setMaxDepth(DefaultDepth);
+    s.game.computer->setDepth(DefaultDepth);
     for (const Step& step : sequences[i]) {
       EXPECT_EQ(run(step.line), step.report) << step.line;
-      EXPECT_EQ(s.game.engine->maxDepth(), step.engineDepth) << step.line;
+      EXPECT_EQ(s.game.computer->depth(), step.engineDepth) << step.line;
     }
   }
 }
@@ -173,9 +174,9 @@ TEST_F(Protocol, SameClockDepthLeavesAnSdDepthAlone) {
   run("time 1000");  // 5
   run("sd 9");
   EXPECT_EQ(run("time 1000"), timeReport(1000, 5, 2));
-  EXPECT_EQ(s.game.engine->maxDepth(), 9);
+  EXPECT_EQ(s.game.computer->depth(), 9);
   run("time 50000");  // base 7, one less on this turn of the toggle
-  EXPECT_EQ(s.game.engine->maxDepth(), 6);
+  EXPECT_EQ(s.game.computer->depth(), 6);
 }
 
 TEST_F(Protocol, NewLeavesTheClockBookkeeping) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 
 namespace corvane {
 namespace {
@@ -286,16 +286,14 @@ TEST_F(BookFile, EnginePlaysALegalBookMoveWithoutSearching) {
   putEntry(bytes, kStart, E2E4 & ~MoveDoublePush);
   Board board;
   ASSERT_EQ(board.setFromFen(kStart), FenOk);
-  Engine engine(board);
+  FixedDepthSearch engine;
   ASSERT_TRUE(engine.book().load(write(bytes)));
-  EXPECT_EQ(engine.chooseMove(White), Move(E2E4));
+  EXPECT_EQ(engine.chooseMove(board, {}), Move(E2E4));
   EXPECT_EQ(engine.bestMove(), Move(E2E4));
   EXPECT_EQ(engine.nodeCount(), -1);
   EXPECT_GE(engine.timeUsed(), 0);
 
-  engine.setUseBook(0);
-  engine.setMaxDepth(2);
-  engine.chooseMove(White);
+  engine.chooseMove(board, {.depth = 2, .useBook = false});
   EXPECT_GT(engine.nodeCount(), 0);
 }
 
@@ -320,11 +318,10 @@ TEST_F(BookFile, IllegalBookMoveIsSearchedInstead) {
     putEntry(bytes, c.fen, c.move);
     Board board;
     ASSERT_EQ(board.setFromFen(c.fen), FenOk);
-    Engine engine(board);
+    FixedDepthSearch engine;
     ASSERT_TRUE(engine.book().load(write(bytes)));
     ASSERT_NE(engine.book().lookup(board, board.sideToMove), Move());
-    engine.setMaxDepth(2);
-    const Move m = engine.chooseMove(board.sideToMove);
+    const Move m = engine.chooseMove(board, {.depth = 2});
     EXPECT_GT(engine.nodeCount(), 0);
     MoveList legal;
     board.legalMoves(board.sideToMove, legal);
@@ -351,10 +348,10 @@ TEST_F(BookFile, BookProbeLeavesTheTableOrderAlone) {
   std::vector<unsigned char> bytes;
   put32(bytes, 1);
   putEntry(bytes, "4k3/8/8/1P1p4/4P3/8/8/4K3 b - -", 0x64 | 0x74 << 8 | 14 << 20);  // e8e7
-  Engine engine(board);
+  FixedDepthSearch engine;
   ASSERT_TRUE(engine.book().load(write(bytes)));
   const Board before = board;
-  EXPECT_EQ(engine.chooseMove(Black).fromTo(), 0x7464);
+  EXPECT_EQ(engine.chooseMove(board, {}).fromTo(), 0x7464);
   EXPECT_EQ(engine.nodeCount(), -1);
   for (int e = 0; e < PieceSlots; ++e) {
     EXPECT_EQ(board.pieces[e].code, before.pieces[e].code) << e;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 
 namespace corvane {
 namespace {
@@ -50,10 +50,8 @@ TEST(ClearTeam, SearchStartsNoThreads) {
   if (before < 0) GTEST_SKIP() << "no /proc";
   Board board;
   ASSERT_EQ(board.setFromFen("D"), FenOk);
-  Engine engine(board);
-  engine.setUseBook(0);
-  engine.setMaxDepth(1);
-  ASSERT_NE(engine.chooseMove(White), Move());
+  FixedDepthSearch engine;
+  ASSERT_NE(engine.chooseMove(board, {.depth = 1, .useBook = false}), Move());
   engine.reset();
   EXPECT_EQ(threadsOfThisProcess(), before);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/reference_search.h"
 #include "notation/coordinate.h"
 #include "support/positions.h"
@@ -26,7 +26,7 @@ using testing::boardFrom;
 std::vector<DepthResult> deepenAll(const Board& root, const DeepeningPlan& plan,
                                    const std::atomic<bool>& stop, DepthResult* last = nullptr) {
   Board board;
-  Engine engine(board);
+  FixedDepthSearch engine;
   std::vector<DepthResult> finished;
   const DepthResult result =
       deepen(engine, board, root, plan, stop, [&](const DepthResult& d) { finished.push_back(d); });
@@ -91,18 +91,14 @@ TEST(Deepening, StopAndTheNodeBudgetDiscardTheDepthTheyCut) {
 TEST(Deepening, EngineLimitsStopTheSearchAndLeaveTheNextOneWhole) {
   Board board = boardFrom("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -");
   const Board root = board;
-  Engine engine(board);
-  engine.setUseBook(0);
-  engine.setMaxDepth(5);
-  engine.setLimits(nullptr, 10000);
-  engine.chooseMove(White);
+  FixedDepthSearch engine;
+  engine.chooseMove(board, {.depth = 5, .useBook = false, .nodeLimit = 10000});
   EXPECT_TRUE(engine.stopped());
   // The cut is found within one poll interval plus one node's leaves.
   EXPECT_LT(engine.nodeCount(), 10000 + 2 * LimitPollInterval);
 
-  engine.setLimits(nullptr, NoNodeLimit);
   board = root;
-  const Move m = engine.chooseMove(White);
+  const Move m = engine.chooseMove(board, {.depth = 5, .useBook = false});
   EXPECT_FALSE(engine.stopped());
   Board referenceBoard = root;
   testing::ReferenceSearch reference(referenceBoard);

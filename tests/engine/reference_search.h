@@ -15,7 +15,8 @@ namespace corvane::testing {
 
 class ReferenceSearch {
  public:
-  explicit ReferenceSearch(Board& board) : board_(board), lists_(MaxDepth + 1), history_(65536) {
+  explicit ReferenceSearch(Board& board)
+      : board_(board), lists_(MaxSearchPly + 1), history_(65536) {
     buildTables();
   }
 

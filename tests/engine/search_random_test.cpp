@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/reference_search.h"
 
 namespace corvane {
@@ -59,11 +59,9 @@ TEST(Search, AgreesWithTheReferenceAfterRandomPlay) {
       // Both boards come from the same play, so their piece tables agree too.
       Board engineBoard = board;
       Board referenceBoard = board;
-      Engine engine(engineBoard);
-      engine.setUseBook(0);
-      engine.setMaxDepth(depth);
+      FixedDepthSearch engine;
       testing::ReferenceSearch reference(referenceBoard);
-      const Move chosen = engine.chooseMove(engineBoard.sideToMove);
+      const Move chosen = engine.chooseMove(engineBoard, {.depth = depth, .useBook = false});
       const int score = reference.run(referenceBoard.sideToMove, depth);
       ASSERT_EQ(chosen, reference.best);
       ASSERT_EQ(engine.rootScore(), score);

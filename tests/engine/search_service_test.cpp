@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/engine.h"
 #include "engine/fixed_depth_backend.h"
+#include "engine/fixed_depth_search.h"
 #include "notation/coordinate.h"
 #include "support/positions.h"
 
@@ -118,9 +118,8 @@ TEST(SearchService, AHeldSearchAnswersOnlyAtStopAndStopAnswersAnyRunningSearch) 
     EXPECT_EQ(recorder.bestMoves(), 1);
   }
   // Stop at any moment of a real search: once answered, always exactly once.
-  Board board;
-  Engine engine(board);
-  FixedDepthBackend backend(engine, board);
+  FixedDepthSearch engine;
+  FixedDepthBackend backend(engine);
   Recorder recorder;
   SearchService service(backend, recorder);
   int answers = 0;
@@ -228,9 +227,8 @@ TEST(SearchService, TheDefaultBudgetReadsTheClockOfTheSideToMove) {
 }
 
 TEST(SearchService, TheFixedDepthBackendReportsEveryDepthAndTheMoveOfTheLast) {
-  Board board;
-  Engine engine(board);
-  FixedDepthBackend backend(engine, board);
+  FixedDepthSearch engine;
+  FixedDepthBackend backend(engine);
   Recorder recorder;
   SearchService service(backend, recorder);
   SearchJob job = jobAt(kStart);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/engine.h"
 #include "engine/evaluate.h"
+#include "engine/fixed_depth_search.h"
 #include "engine/reference_search.h"
 #include "notation/coordinate.h"
 
@@ -68,13 +68,11 @@ TEST(Search, AgreesWithTheReferenceOnMoveScoreNodesHistoryAndTableOrder) {
         setUp(board, p.fen);
         setUp(referenceBoard, p.fen);
         const std::string before = board.toFen();
-        Engine engine(board);
+        FixedDepthSearch engine;
         engine.allowProcessorExtensions(extensions);
-        engine.setUseBook(0);
-        engine.setMaxDepth(depth);
         testing::ReferenceSearch reference(referenceBoard);
 
-        const Move chosen = engine.chooseMove(sideOf(board));
+        const Move chosen = engine.chooseMove(board, {.depth = depth, .useBook = false});
         const int referenceScore = reference.run(sideOf(referenceBoard), depth);
 
         EXPECT_EQ(moveText(chosen), moveText(reference.best));
@@ -104,13 +102,14 @@ TEST(Search, EvaluationAgreesWithTheReferenceForBothSides) {
     SCOPED_TRACE(p.name);
     Board board;
     setUp(board, p.fen);
-    Engine engine(board);
-    engine.setUseBook(0);
-    engine.setMaxDepth(1);
-    engine.chooseMove(White);  // builds the tables for this root
+    FixedDepthSearch engine;
+    const FixedSearchRequest request{.depth = 1, .useBook = false};
+    engine.chooseMove(board, request);  // builds the tables for this root
     testing::ReferenceSearch reference(board);
-    EXPECT_EQ(engine.alphaBeta(White, 0, -RootWindow, RootWindow), reference.evaluate(White));
-    EXPECT_EQ(engine.alphaBeta(Black, 0, -RootWindow, RootWindow), reference.evaluate(Black));
+    EXPECT_EQ(engine.alphaBeta(board, request, White, 0, -RootWindow, RootWindow),
+              reference.evaluate(White));
+    EXPECT_EQ(engine.alphaBeta(board, request, Black, 0, -RootWindow, RootWindow),
+              reference.evaluate(Black));
   }
 }
 
@@ -120,12 +119,10 @@ TEST(Search, DeepestDepthUsesAListPerDepth) {
   Board board, referenceBoard;
   setUp(board, "8/8/3k4/8/8/4K3/8/8 w - -");
   setUp(referenceBoard, "8/8/3k4/8/8/4K3/8/8 w - -");
-  Engine engine(board);
-  engine.setUseBook(0);
-  engine.setMaxDepth(MaxDepth);
+  FixedDepthSearch engine;
   testing::ReferenceSearch reference(referenceBoard);
-  const Move m = engine.chooseMove(White);
-  EXPECT_EQ(engine.rootScore(), reference.run(White, MaxDepth));
+  const Move m = engine.chooseMove(board, {.depth = MaxSearchPly, .useBook = false});
+  EXPECT_EQ(engine.rootScore(), reference.run(White, MaxSearchPly));
   EXPECT_EQ(m, reference.best);
   EXPECT_EQ(engine.nodeCount(), reference.nodes);
   // Deep enough for some counters to reach the int32 maximum and stay there.
@@ -149,10 +146,8 @@ TEST(Search, MateInOneIsSeenFromDepthTwoOnly) {
       SCOPED_TRACE(std::string(c.fen) + " at depth " + std::to_string(depth));
       Board board;
       setUp(board, c.fen);
-      Engine engine(board);
-      engine.setUseBook(0);
-      engine.setMaxDepth(depth);
-      const Move m = engine.chooseMove(sideOf(board));
+      FixedDepthSearch engine;
+      const Move m = engine.chooseMove(board, {.depth = depth, .useBook = false});
       if (depth == 1) {
         EXPECT_NE(moveText(m), c.mate);
         EXPECT_LT(engine.rootScore(), -MatedScore);
@@ -179,10 +174,8 @@ TEST(Search, NoLegalMoveGivesNoMoveAndTheMateOrStalemateScore) {
       SCOPED_TRACE(std::string(c.fen) + " at depth " + std::to_string(depth));
       Board board;
       setUp(board, c.fen);
-      Engine engine(board);
-      engine.setUseBook(0);
-      engine.setMaxDepth(depth);
-      EXPECT_EQ(engine.chooseMove(sideOf(board)), Move());
+      FixedDepthSearch engine;
+      EXPECT_EQ(engine.chooseMove(board, {.depth = depth, .useBook = false}), Move());
       EXPECT_EQ(engine.rootScore(), c.score);
       EXPECT_EQ(engine.nodeCount(), 1);
     }
@@ -223,10 +216,10 @@ TEST(Search, OrderingPutsCapturesFirstThenPromotionsThenHistory) {
     SCOPED_TRACE(c.name);
     Board board;
     setUp(board, c.fen);
-    Engine engine(board);
-    engine.setMaxDepth(2);
+    FixedDepthSearch engine;
     engine.reset();
-    EXPECT_EQ(engine.alphaBeta(c.side, 1, -RootWindow, -RootWindow + 1), -RootWindow + 1);
+    EXPECT_EQ(engine.alphaBeta(board, {.depth = 2}, c.side, 1, -RootWindow, -RootWindow + 1),
+              -RootWindow + 1);
     EXPECT_EQ(engine.historyAt(c.cutKey), 2);
     std::int64_t total = 0;
     for (int k = 0; k < HistorySize; ++k) total += engine.historyAt(k);
@@ -247,10 +240,9 @@ TEST(Search, CutoffAddsTwoToThePowerOfItsDistanceFromTheRoot) {
     SCOPED_TRACE(std::to_string(c.maxDepth) + "/" + std::to_string(c.depth));
     Board board;
     setUp(board, "4k3/8/8/8/8/8/8/4K2R w K -");
-    Engine engine(board);
-    engine.setMaxDepth(c.maxDepth);
+    FixedDepthSearch engine;
     engine.reset();
-    engine.alphaBeta(White, c.depth, -RootWindow, -RootWindow + 1);
+    engine.alphaBeta(board, {.depth = c.maxDepth}, White, c.depth, -RootWindow, -RootWindow + 1);
     std::int64_t total = 0;
     for (int k = 0; k < HistorySize; ++k) total += engine.historyAt(k);
     EXPECT_EQ(total, c.increment);
@@ -260,15 +252,16 @@ TEST(Search, CutoffAddsTwoToThePowerOfItsDistanceFromTheRoot) {
 TEST(Search, HistoryCountersSaturateInsteadOfOverflowing) {
   Board board;
   setUp(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-  Engine engine(board);
-  engine.setMaxDepth(MaxDepth);
+  FixedDepthSearch engine;
+  const FixedSearchRequest deepest{.depth = MaxSearchPly};
   engine.reset();
   // Each call cuts off on g1h3 at remaining depth 1 and adds 2^13.
   const int calls = (INT32_MAX >> 13) + 3;
-  for (int i = 0; i < calls; ++i) engine.alphaBeta(White, 1, -RootWindow, -RootWindow + 1);
+  for (int i = 0; i < calls; ++i)
+    engine.alphaBeta(board, deepest, White, 1, -RootWindow, -RootWindow + 1);
   EXPECT_EQ(engine.historyAt(key("g1", "h3")), INT32_MAX);
   // A saturated counter still orders first.
-  engine.alphaBeta(White, 1, -RootWindow, -RootWindow + 1);
+  engine.alphaBeta(board, deepest, White, 1, -RootWindow, -RootWindow + 1);
   EXPECT_EQ(engine.historyAt(key("g1", "h3")), INT32_MAX);
 }
 
@@ -281,19 +274,19 @@ TEST(Search, LargeHistoryCountersKeepTheOrderOfTheReference) {
   const char* fen = "r1bqkb1r/pppp1ppp/2n1pn2/8/4P3/5N1P/PPPPBPP1/RNBQ1R1K w kq -";
   setUp(board, fen);
   setUp(referenceBoard, fen);
-  Engine engine(board);
-  engine.setMaxDepth(MaxDepth);
+  FixedDepthSearch engine;
+  const FixedSearchRequest deepest{.depth = MaxSearchPly};
   engine.reset();
-  engine.prepareEvaluation();
+  engine.prepareEvaluation(board);
   testing::ReferenceSearch reference(referenceBoard);
   const int pushes = (1 << 22) / (1 << 13) + 88;
   for (int i = 0; i < pushes; ++i) {
-    engine.alphaBeta(White, 1, -RootWindow, -RootWindow + 1);
-    reference.search(White, 1, -RootWindow, -RootWindow + 1, MaxDepth);
+    engine.alphaBeta(board, deepest, White, 1, -RootWindow, -RootWindow + 1);
+    reference.search(White, 1, -RootWindow, -RootWindow + 1, MaxSearchPly);
   }
   ASSERT_GT(engine.historyAt(key("h1", "h2")), 1 << 22);
-  EXPECT_EQ(engine.alphaBeta(White, 3, -RootWindow, RootWindow),
-            reference.search(White, 3, -RootWindow, RootWindow, MaxDepth));
+  EXPECT_EQ(engine.alphaBeta(board, deepest, White, 3, -RootWindow, RootWindow),
+            reference.search(White, 3, -RootWindow, RootWindow, MaxSearchPly));
   EXPECT_EQ(engine.nodeCount(), reference.nodes);
   int historyDifferences = 0;
   for (int k = 0; k < HistorySize; ++k)
@@ -304,10 +297,8 @@ TEST(Search, LargeHistoryCountersKeepTheOrderOfTheReference) {
 TEST(Search, ResetClearsNodesBestMoveAndHistory) {
   Board board;
   setUp(board, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -");
-  Engine engine(board);
-  engine.setUseBook(0);
-  engine.setMaxDepth(4);
-  const Move m = engine.chooseMove(White);
+  FixedDepthSearch engine;
+  const Move m = engine.chooseMove(board, {.depth = 4, .useBook = false});
   ASSERT_NE(m, Move());
   ASSERT_GT(engine.nodeCount(), 0);
   int nonZero = 0;
@@ -320,22 +311,28 @@ TEST(Search, ResetClearsNodesBestMoveAndHistory) {
 }
 
 TEST(Search, DepthStaysWithinTheListsThereAre) {
+  // The depth a search took shows in what a cutoff one ply above the leaves
+  // adds: 2^(depth - 1).
   Board board;
-  Engine engine(board);
-  EXPECT_EQ(engine.maxDepth(), DefaultDepth);
-  const int cases[][2] = {{0, MinDepth}, {-3, MinDepth}, {1, 1}, {14, 14}, {15, MaxDepth}};
+  setUp(board, "4k3/8/8/8/8/8/8/4K2R w K -");
+  const int cases[][2] = {{0, 1}, {-3, 1}, {1, 1}, {14, 14}, {15, MaxSearchPly}};
   for (const auto& c : cases) {
-    engine.setMaxDepth(c[0]);
-    EXPECT_EQ(engine.maxDepth(), c[1]) << c[0];
+    SCOPED_TRACE(c[0]);
+    FixedDepthSearch engine;
+    engine.reset();
+    engine.alphaBeta(board, {.depth = c[0]}, White, 1, -RootWindow, -RootWindow + 1);
+    std::int64_t total = 0;
+    for (int k = 0; k < HistorySize; ++k) total += engine.historyAt(k);
+    EXPECT_EQ(total, std::int64_t{1} << (c[1] - 1));
   }
 }
 
 TEST(Search, NoSideToMoveSearchesNothing) {
   Board board;
   setUp(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-  Engine engine(board);
-  engine.setUseBook(0);
-  EXPECT_EQ(engine.chooseMove(NoGame), Move());
+  board.sideToMove = NoGame;
+  FixedDepthSearch engine;
+  EXPECT_EQ(engine.chooseMove(board, {.useBook = false}), Move());
   EXPECT_EQ(engine.nodeCount(), 0);
 }
 

@@ -10,7 +10,8 @@
 #include "console/display.h"
 #include "console/form.h"
 #include "console/game.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
+#include "game/fixed_depth_player.h"
 #include "game/play.h"
 #include "notation/san.h"
 #include "support/moves.h"
@@ -29,8 +30,8 @@ void prepare(Session& s, const char* fen, int xboard, int whiteHuman, int blackH
   s.game.xboardMode = xboard;
   s.game.whitePlayer.isHuman = whiteHuman;
   s.game.blackPlayer.isHuman = blackHuman;
-  s.game.engine->setMaxDepth(ShallowDepth);
-  s.game.engine->setUseBook(0);
+  s.game.computer->setDepth(ShallowDepth);
+  s.game.computer->setUseBook(false);
 }
 
 // Output with what timing and the engine's choice may vary replaced by fixed words:
@@ -89,7 +90,7 @@ TEST(ComputerTurn, AnswersAHumanMoveAtOnce) {
     ASSERT_EQ(s.game.history.moves.count, 2);
     const Move reply = s.game.history.moves[1];
     EXPECT_TRUE(reply.isBlackMover());
-    EXPECT_EQ(reply, s.game.engine->bestMove());
+    EXPECT_EQ(reply, s.game.computer->search().bestMove());
     EXPECT_EQ(s.game.board.sideToMove, White);
     const std::string expected =
         xboard ? "move " + squares(reply) + "\n"
@@ -223,7 +224,7 @@ TEST(ComputerTurn, HintSearchesTheGameButPlaysNothing) {
     prepare(s, "D", xboard, 1, 0);
     const std::string before = s.game.board.toFen();
     hintCommand(s.game);
-    const Move best = s.game.engine->bestMove();
+    const Move best = s.game.computer->search().bestMove();
     ASSERT_FALSE(best.isNone());
     const std::string expected =
         std::string(xboard ? ""
@@ -232,7 +233,7 @@ TEST(ComputerTurn, HintSearchesTheGameButPlaysNothing) {
     EXPECT_EQ(std::regex_replace(s.take(), std::regex("Time used: \\d+ s; Nodes/s: \\d+; "),
                                  "Time used: T s; Nodes/s: N; "),
               expected);
-    EXPECT_GT(s.game.engine->nodeCount(), 0);
+    EXPECT_GT(s.game.computer->search().nodeCount(), 0);
     EXPECT_EQ(s.game.board.toFen(), before);
     EXPECT_EQ(s.game.board.consistencyError(), "");
     EXPECT_EQ(s.game.history.moves.count, 0);
@@ -269,7 +270,7 @@ TEST(ComputerTurn, GoAndHintRefuseWhenNoSideCanMove) {
           goCommand(s.game);
         }
         EXPECT_EQ(s.take(), c.reply);
-        EXPECT_EQ(s.game.engine->nodeCount(), 0);  // nothing was searched
+        EXPECT_EQ(s.game.computer->search().nodeCount(), 0);  // nothing was searched
         EXPECT_EQ(s.game.board.toFen(), before);
         EXPECT_EQ(s.game.history.moves.count, 0);
         EXPECT_EQ(s.game.whitePlayer.isHuman, 1);

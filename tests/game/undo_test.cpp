@@ -8,7 +8,8 @@
 
 #include "console/display.h"
 #include "console/game.h"
-#include "engine/engine.h"
+#include "engine/fixed_depth_search.h"
+#include "game/fixed_depth_player.h"
 #include "game/play.h"
 #include "notation/san.h"
 #include "support/moves.h"
@@ -111,8 +112,8 @@ TEST(Undo, AfterTheComputersReplyStartsNoComputerTurn) {
   Session s;
   ASSERT_EQ(s.game.board.setFromFen("D"), FenOk);
   s.game.blackPlayer.isHuman = 0;
-  s.game.engine->setMaxDepth(2);
-  s.game.engine->setUseBook(0);
+  s.game.computer->setDepth(2);
+  s.game.computer->setUseBook(false);
   playAndReply(s.game, testing::legalMove(s.game.board, "e2e4"));
   ASSERT_EQ(s.game.history.moves.count, 2);
   s.take();

@@ -1,5 +1,6 @@
-// The computer player: evaluation tables per search, the opening book, and a
-// fixed-depth alpha-beta search with history ordering. It never prints: it
+// The fixed-depth search: evaluation tables per search, the opening book, and
+// a full-width alpha-beta search of the depth asked for, with history
+// ordering. Each call brings its board and its request. It never prints: it
 // returns moves and figures for the console and protocol code to format.
 #pragma once
 
@@ -15,7 +16,12 @@
 
 namespace corvane {
 
+// The depths the console's "sd", the xboard protocol's "sd" and the UCI
+// Depth option offer, and the one a new game starts with.
+constexpr int MinDepthSetting = 1;
+constexpr int MaxDepthSetting = 14;
 constexpr int DefaultDepth = 6;
+static_assert(MaxDepthSetting <= MaxSearchPly, "every depth offered has its move lists");
 
 // Scores, from the side to move's point of view.
 constexpr int RootWindow = 300000;   // the root searches (-RootWindow, RootWindow)
@@ -26,43 +32,40 @@ constexpr std::int64_t NoNodeLimit = std::numeric_limits<std::int64_t>::max();
 // How often (in nodes) a limited search looks at its stop flag and node budget.
 constexpr std::int64_t LimitPollInterval = 4096;
 
-class Engine {
- public:
-  explicit Engine(Board& board);
+// What one search is asked for, by value.
+struct FixedSearchRequest {
+  int depth = DefaultDepth;  // plies, kept within 1..MaxSearchPly: each has its own move list
+  bool useBook = true;
+  // A flag another thread may raise and a budget of nodes, both looked at
+  // every LimitPollInterval nodes. A search cut short by either reports
+  // stopped(); its move and score then mean nothing.
+  const std::atomic<bool>* stop = nullptr;
+  std::int64_t nodeLimit = NoNodeLimit;
+};
 
-  // The whole of a computer move for side: tables, book, search, timing.
-  // Returns the word 0 when side has no legal move (or is not 64 or 32).
-  Move chooseMove(int side);
-  // The recursive search on the engine's board; depth is the remaining depth
-  // (clamped to 0..maxDepth), the root being depth == maxDepth. Scores with the
-  // tables of the last prepareEvaluation. Every trial move is made and unmade
-  // on the board.
-  int alphaBeta(int side, int depth, int alpha, int beta);
-  // Rebuilds the evaluation tables for the board as it is (chooseMove does this
+class FixedDepthSearch {
+ public:
+  FixedDepthSearch();
+
+  // The whole of a computer move for the side to move of board: tables, book,
+  // search, timing. Every trial move is made and unmade on board (which can
+  // reorder its piece table). Returns the word 0 when the side has no legal
+  // move (or is not 64 or 32).
+  Move chooseMove(Board& board, const FixedSearchRequest& request);
+  // The recursive search on board; depth is the remaining depth (clamped to
+  // 0..request.depth), the root being depth == request.depth. Scores with the
+  // tables of the last prepareEvaluation; the book is not asked.
+  int alphaBeta(Board& board, const FixedSearchRequest& request, int side, int depth, int alpha,
+                int beta);
+  // Rebuilds the evaluation tables for board as it is (chooseMove does this
   // itself; for callers of alphaBeta).
-  void prepareEvaluation() { evaluator_.prepare(*board_); }
+  void prepareEvaluation(const Board& board) { evaluator_.prepare(board); }
   // Clears the history counters, nodeCount and bestMove (a new game).
   void reset();
-  int acceptsDraw(int /*offeringSide*/) const { return 1; }
-  // The legal move the book gives for side in the position, or 0 (a probe only).
-  Move bookMove(int side) const;
+  // The legal move the book gives for side in board's position, or 0 (a probe only).
+  Move bookMove(const Board& board, int side) const;
 
-  // Limits for the searches that follow: a flag another thread may raise and a
-  // budget of nodes, both looked at every LimitPollInterval nodes. A search cut
-  // short by either reports stopped(); its move and score then mean nothing.
-  void setLimits(const std::atomic<bool>* stopFlag, std::int64_t nodeLimit) {
-    stopFlag_ = stopFlag;
-    nodeLimit_ = nodeLimit;
-  }
   bool stopped() const { return stopped_; }
-
-  int maxDepth() const { return maxDepth_; }
-  // Kept within MinDepth..MaxDepth: each depth has its own preallocated move list.
-  void setMaxDepth(int depth) {
-    maxDepth_ = depth < MinDepth ? MinDepth : depth > MaxDepth ? MaxDepth : depth;
-  }
-  int useBook() const { return useBook_; }
-  void setUseBook(int on) { useBook_ = on; }
   // Milliseconds of the last search, or of the last book probe.
   int timeUsed() const { return timeUsed_; }
   // Nodes entered by the last search, the root included; -1 when the move came
@@ -81,14 +84,15 @@ class Engine {
  private:
   int search(int side, int depth, int alpha, int beta, const EvaluationBase& base);
   int searchFrontier(int side, int alpha, int beta, const EvaluationBase& base);
-  int kingSquareOf(int side) const;
   // Where the frontier's generator puts each move and its ordering key.
   template <bool Checked>
   struct KeyedSink;
   void clearHistory();
   void addHistory(Move m, int depth);
-  // The legal move of the position that matches the book's word, or 0.
-  Move legalBookMove(Move word, int side) const;
+  // The legal move of board's position that matches the book's word, or 0.
+  static Move legalBookMove(const Board& board, Move word, int side);
+  // Takes the board and the request of a call.
+  void begin(Board& board, const FixedSearchRequest& request);
   // True once the stop flag is up or the node budget spent; sets stopped_.
   bool limitReached();
   // A fresh start for the limits: nothing stopped, the first look due.
@@ -102,14 +106,13 @@ class Engine {
   int timeUsed_ = 0;
   Move bestMove_;
   OpeningBook book_;
-  int useBook_ = 1;
-  Board* board_;
+  Board* board_ = nullptr;  // the call's board
   int maxDepth_ = DefaultDepth;
   int rootScore_ = 0;
   Evaluator evaluator_;
   // Moves of the node being searched at each remaining depth (index 0 unused);
   // a node regenerates its list on entry, so nothing is saved across recursion.
-  MoveList moveLists_[MaxDepth + 1];
+  MoveList moveLists_[MaxSearchPly + 1];
   // The frontier's ordering keys, beside its moves in moveLists_[1], with room
   // for the zeros that pad a scan to whole blocks.
   alignas(16) std::int32_t frontierKeys_[MaxMoves + FrontierKeyBlock];

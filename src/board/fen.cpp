@@ -8,8 +8,6 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -50,9 +48,22 @@ bool hasWritableEnPassant(int square) {
 
 }  // namespace
 
+const char* describeFenError(FenResult result) {
+  switch (result) {
+    case FenBadChar:
+      return "a character that is no piece, digit or '/'";
+    case FenBadKings:
+      return "each side needs exactly one king";
+    case FenBadSide:
+      return "the side to move must be w or b";
+    default:
+      return "malformed, or the side not to move is in check";
+  }
+}
+
 FenResult Board::setFromFen(const char* text) {
   if (text == nullptr) return FenInvalid;
-  if (text[0] == 'D' && text[1] == '\0') text = StartPosition;
+  if (text[0] == 'D' && text[1] == '\0') text = StartPositionFen;
 
   nonPawnPlies = 0;
   blackPlies = 0;
@@ -128,26 +139,13 @@ FenResult Board::setFromFen(const char* text) {
   if (*p == '\0') return FenInvalid;
   ++p;  // the separator, unseen
 
-  // Castling: the first character always, then up to the next blank.
+  // Castling: the first character always, then up to the next blank; a letter
+  // that names no right is passed over.
   do {
-    switch (*p) {
-      case '\0':
-        return FenInvalid;
-      case 'K':
-        castlingRights |= WhiteKingside;
-        break;
-      case 'Q':
-        castlingRights |= WhiteQueenside;
-        break;
-      case 'k':
-        castlingRights |= BlackKingside;
-        break;
-      case 'q':
-        castlingRights |= BlackQueenside;
-        break;
-      default:
-        break;
-    }
+    if (*p == '\0') return FenInvalid;
+    for (const auto& colour : CastlingRules)
+      for (const CastlingRule& rule : colour)
+        if (*p == rule.letter) castlingRights |= rule.right;
     ++p;
   } while (*p != ' ');
 
@@ -219,10 +217,9 @@ std::string Board::toFen() const {
   }
   out += sideToMove == Black ? " b " : " w ";
   if ((castlingRights & AllCastlingRights) == 0) out += '-';
-  if (castlingRights & WhiteKingside) out += 'K';
-  if (castlingRights & WhiteQueenside) out += 'Q';
-  if (castlingRights & BlackKingside) out += 'k';
-  if (castlingRights & BlackQueenside) out += 'q';
+  for (const auto& colour : CastlingRules)
+    for (const int wing : {Kingside, Queenside})
+      if (castlingRights & colour[wing].right) out += colour[wing].letter;
   // Written as the reader keeps it, so that every reachable position reads back:
   // a first-rank pawn's double step passes a square no capture can use, and the
   // counters can have grown past what the reader keeps.

@@ -8,6 +8,8 @@
 // writes each move's packed ordering key beside it, one vector scan picks the
 // next move, and a plainly legal move (pins and checks, board/king_lines.h) is
 // scored without being made.
+#include "engine/fixed_depth_search.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,7 +21,6 @@
 #include "board/king_lines.h"
 #include "board/processor.h"
 #include "engine/clearteam.h"
-#include "engine/engine.h"
 #include "engine/evaluate.h"
 #include "engine/move_ordering.h"
 
@@ -50,8 +51,8 @@ int elapsedMs(std::chrono::steady_clock::time_point start,
 // that every piece's moves fit. The engine and a count, no more: small enough
 // to stay in registers across the generator.
 template <bool Checked>
-struct Engine::KeyedSink {
-  Engine* engine;
+struct FixedDepthSearch::KeyedSink {
+  FixedDepthSearch* engine;
   std::ptrdiff_t n;  // full width: no padding for the compiler to carry along
 
   void put(Move m, int score) {
@@ -65,16 +66,16 @@ struct Engine::KeyedSink {
   void quietPromotion(Move m) { put(m, QuietPromotionScore); }
 };
 
-Engine::Engine(Board& board) : board_(&board), sse41_(processorFeatures().sse41) {
+FixedDepthSearch::FixedDepthSearch() : sse41_(processorFeatures().sse41) {
   fillFixedScores(historyTable_);
   clearHistory();
 }
 
-void Engine::allowProcessorExtensions(bool allowed) {
+void FixedDepthSearch::allowProcessorExtensions(bool allowed) {
   sse41_ = allowed && processorFeatures().sse41;
 }
 
-void Engine::clearHistory() {
+void FixedDepthSearch::clearHistory() {
   // A team sized to the work: no thread is started for a clear this small.
 #pragma omp parallel for schedule(static) \
     num_threads(historyClearTeam(HistorySize * sizeof(std::int32_t)))
@@ -82,13 +83,13 @@ void Engine::clearHistory() {
   historyWide_ = false;
 }
 
-void Engine::reset() {
+void FixedDepthSearch::reset() {
   clearHistory();
   nodeCount_ = 0;
   bestMove_ = Move();
 }
 
-void Engine::addHistory(Move m, int depth) {
+void FixedDepthSearch::addHistory(Move m, int depth) {
   const std::int32_t increment = std::int32_t{1} << (maxDepth_ - depth);
   std::int32_t& counter = historyTable_[m.fromTo()];
   counter = counter > std::numeric_limits<std::int32_t>::max() - increment
@@ -97,10 +98,10 @@ void Engine::addHistory(Move m, int depth) {
   if (counter >= (1 << PackedScoreBits)) historyWide_ = true;
 }
 
-Move Engine::legalBookMove(Move word, int side) const {
+Move FixedDepthSearch::legalBookMove(const Board& board, Move word, int side) {
   // Legality is tried on a copy: the game board's piece-table order must stay
   // exactly as the probe found it.
-  Board copy = *board_;
+  Board copy = board;
   MoveList legal;
   copy.legalMoves(side, legal);
   for (const Move m : legal)
@@ -110,13 +111,13 @@ Move Engine::legalBookMove(Move word, int side) const {
   return Move();
 }
 
-Move Engine::bookMove(int side) const {
-  const Move found = book_.lookup(*board_, side);
-  return found ? legalBookMove(found, side) : Move();
+Move FixedDepthSearch::bookMove(const Board& board, int side) const {
+  const Move found = book_.lookup(board, side);
+  return found ? legalBookMove(board, found, side) : Move();
 }
 
 // Out of line and cold: the search only pays for the comparison that leads here.
-[[gnu::cold, gnu::noinline]] bool Engine::limitReached() {
+[[gnu::cold, gnu::noinline]] bool FixedDepthSearch::limitReached() {
   if (!stopped_ && nodeCount_ < nodeLimit_ &&
       (stopFlag_ == nullptr || !stopFlag_->load(std::memory_order_relaxed))) {
     nextPoll_ = std::min(nodeCount_ + LimitPollInterval, nodeLimit_);
@@ -127,24 +128,33 @@ Move Engine::bookMove(int side) const {
   return true;
 }
 
-void Engine::armLimits() {
+void FixedDepthSearch::armLimits() {
   stopped_ = false;
   const bool limited = stopFlag_ != nullptr || nodeLimit_ != NoNodeLimit;
   nextPoll_ = limited ? std::min(LimitPollInterval, nodeLimit_) : NoNodeLimit;
 }
 
-Move Engine::chooseMove(int side) {
+void FixedDepthSearch::begin(Board& board, const FixedSearchRequest& request) {
+  board_ = &board;
+  maxDepth_ = std::clamp(request.depth, 1, MaxSearchPly);
+  stopFlag_ = request.stop;
+  nodeLimit_ = request.nodeLimit;
+  armLimits();
+}
+
+Move FixedDepthSearch::chooseMove(Board& board, const FixedSearchRequest& request) {
   using Clock = std::chrono::steady_clock;
+  const int side = board.sideToMove;
   clearHistory();
   nodeCount_ = 0;
   bestMove_ = Move();
   rootScore_ = 0;
-  armLimits();
+  begin(board, request);
   if (side != White && side != Black) return Move();
-  evaluator_.prepare(*board_);
-  if (useBook_ == 1) {
+  evaluator_.prepare(board);
+  if (request.useBook) {
     const auto start = Clock::now();
-    const Move legal = bookMove(side);
+    const Move legal = bookMove(board, side);
     const auto end = Clock::now();
     if (legal) {
       bestMove_ = legal;
@@ -159,14 +169,15 @@ Move Engine::chooseMove(int side) {
   return bestMove_;
 }
 
-int Engine::alphaBeta(int side, int depth, int alpha, int beta) {
+int FixedDepthSearch::alphaBeta(Board& board, const FixedSearchRequest& request, int side,
+                                int depth, int alpha, int beta) {
+  begin(board, request);
   // Beyond maxDepth the history increment 2^(maxDepth - depth) would not exist.
   const int remaining = depth < 0 ? 0 : depth > maxDepth_ ? maxDepth_ : depth;
-  armLimits();
   return search(side, remaining, alpha, beta, evaluator_.base(*board_));
 }
 
-int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
+int FixedDepthSearch::search(int side, int depth, int alpha, int beta, const EvaluationBase& base) {
   if (nodeCount_ >= nextPoll_ && limitReached()) [[unlikely]]
     return 0;
   if (depth == 1) return searchFrontier(side, alpha, beta, base);
@@ -180,7 +191,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
   const int other = opponentOf(side);
-  const int king = kingSquareOf(side);
+  const int king = board.kingSquare(side);
   // Where each move's score is read, found once: the counters themselves are
   // read afresh at every selection, since the searches below change them.
   std::uint32_t sources[MaxMoves];
@@ -212,7 +223,7 @@ int Engine::search(int side, int depth, int alpha, int beta, const EvaluationBas
 // The same node as search at remaining depth 1, with its leaves scored from the
 // move and the node's evaluation parts. No leaf can change the history, so the
 // ordering scores are taken once.
-int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& base) {
+int FixedDepthSearch::searchFrontier(int side, int alpha, int beta, const EvaluationBase& base) {
   ++nodeCount_;
   Board& board = *board_;
   MoveList& list = moveLists_[1];
@@ -240,9 +251,8 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   for (int j = n; j < n + KeyBlock; ++j) keys[j] = 0;
   const bool inCheck = board.inCheck(side) != 0;
   if (n == 0) return inCheck ? MatedScore : StalemateScore;
-  const int king = kingSquareOf(side);
-  const bool kingKnown =
-      board.pieces[side == Black ? board.blackKing : board.whiteKing].code == side + King;
+  const int king = board.kingSquare(side);
+  const bool kingKnown = board.pieces[board.kingEntry(side)].code == side + King;
   const std::uint64_t pinned = pinnedPieces(board, side, king);
   const std::uint64_t checkEnding =
       inCheck && kingKnown ? checkEndingSquares(board, side, king) : 0;
@@ -291,10 +301,6 @@ int Engine::searchFrontier(int side, int alpha, int beta, const EvaluationBase& 
   }
   if (list.count > 0) return alpha;
   return inCheck ? MatedScore : StalemateScore;
-}
-
-int Engine::kingSquareOf(int side) const {
-  return board_->pieces[side == Black ? board_->blackKing : board_->whiteKing].square;
 }
 
 }  // namespace corvane

@@ -1,0 +1,31 @@
+// The fixed-depth search in the computer's seat, with the settings the console
+// and the xboard protocol change: the depth ("sd") and the book switch.
+#pragma once
+
+#include "engine/fixed_depth_search.h"
+#include "game/computer_player.h"
+
+namespace corvane {
+
+class FixedDepthPlayer final : public ComputerPlayer {
+ public:
+  ComputerMove play(Board& board) override;
+  bool acceptsDraw(int /*offeringSide*/) const override { return true; }
+
+  int depth() const { return depth_; }
+  // Kept within MinDepthSetting..MaxDepthSetting.
+  void setDepth(int depth);
+  bool useBook() const { return useBook_; }
+  void setUseBook(bool on) { useBook_ = on; }
+  // A new game: the history counters start again.
+  void reset() { search_.reset(); }
+  // The search itself, with its book (a UCI session searches through it too).
+  FixedDepthSearch& search() { return search_; }
+
+ private:
+  FixedDepthSearch search_;
+  int depth_ = DefaultDepth;
+  bool useBook_ = true;
+};
+
+}  // namespace corvane
