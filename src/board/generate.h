@@ -40,6 +40,10 @@ constexpr int BlackEpRankStart = 48, BlackEpRankEnd = 55;  // rank 4
 #define CORVANE_NO_JUMP_TABLES
 #endif
 
+// The generator's own steps, always compiled in place: without it the program's
+// link leaves them as calls (see the hot paths in board.h).
+#define CORVANE_INLINE_LAMBDA __attribute__((always_inline))
+
 // Generates the pseudo-legal moves of side (White or Black) into out, and
 // returns it. Taken and returned by value: a sink held in registers.
 template <class Sink>
@@ -52,7 +56,7 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
   const int black = side == Black;
 
   // Steps of a knight or king: quiet onto empty squares, captures onto enemy ones.
-  const auto step = [&](int t, Move base) {
+  const auto step = [&](int t, Move base) CORVANE_INLINE_LAMBDA {
     if (!onBoard(t)) return;
     const int code = squares[t].code;
     if (code == 0) {
@@ -61,11 +65,12 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
       out.capture(base.withTo(t).withCaptured(code & 7));
     }
   };
-  const auto steps = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+  const auto steps = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>)
+      CORVANE_INLINE_LAMBDA {
     (step(s + D, base), ...);
   };
   // One ray, its step known when compiled (each piece's directions are unrolled).
-  const auto ray = [&](int s, Move base, auto step) {
+  const auto ray = [&](int s, Move base, auto step) CORVANE_INLINE_LAMBDA {
     constexpr int d = decltype(step)::value;
     for (int t = s + d; onBoard(t); t += d) {
       const int code = squares[t].code;
@@ -77,22 +82,23 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
       break;
     }
   };
-  const auto slides = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+  const auto slides = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>)
+      CORVANE_INLINE_LAMBDA {
     (ray(s, base, std::integral_constant<int, D>{}), ...);
   };
   // An en-passant capture needs the enemy pawn that passed over the empty target
   // (always so after a double step; a typed en-passant square may not fit).
-  const auto passedOver = [&](int pawnSquare) {
+  const auto passedOver = [&](int pawnSquare) CORVANE_INLINE_LAMBDA {
     return squares[pawnSquare].code == ((side ^ 96) | Pawn) && squares[epSquare].entry == NoEntry;
   };
-  const auto pawnTo = [&](Move m, bool promotes) {
+  const auto pawnTo = [&](Move m, bool promotes) CORVANE_INLINE_LAMBDA {
     if (promotes) {
       for (int p : PromotionOrder) out.quietPromotion(m.withPromotionPiece(p));
     } else {
       out.quiet(m);
     }
   };
-  const auto pawnCapture = [&](int t, Move base, bool promotes) {
+  const auto pawnCapture = [&](int t, Move base, bool promotes) CORVANE_INLINE_LAMBDA {
     const int code = squares[t].code;
     if (code != 0 && (code & 96) != side) {
       const Move m = base.withTo(t).withCaptured(code & 7);
@@ -103,9 +109,9 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
       }
     }
   };
-  const auto empty = [&](int t) { return squares[t].code == 0; };
+  const auto empty = [&](int t) CORVANE_INLINE_LAMBDA { return squares[t].code == 0; };
   // Each call names its rule by constant indices, so the squares compile in place.
-  const auto castle = [&](const CastlingRule& rule, Move base) {
+  const auto castle = [&](const CastlingRule& rule, Move base) CORVANE_INLINE_LAMBDA {
     if ((castlingRights & rule.right) == 0) return;
     for (int i = 0; i < rule.emptyCount; ++i)
       if (!empty(rule.mustBeEmpty[i])) return;
