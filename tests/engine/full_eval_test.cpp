@@ -88,11 +88,15 @@ TEST(FullEval, MaterialAndDrawishEndings) {
   // A lone extra minor piece cannot win.
   ASSERT_TRUE(pos.setFromFen("4k3/8/8/8/8/8/8/3NK3 w - - 0 1"));
   EXPECT_LT(std::abs(eval.evaluate(pos)), 60);
-  // Opposite bishops with a pawn more: scaled towards a draw.
+  // Opposite bishops with a pawn more: the endgame part scaled towards a draw
+  // (the scale itself, as the totals of the two positions depend on the weights).
   Position same, opposite;
   ASSERT_TRUE(opposite.setFromFen("4k3/8/8/3b4/8/8/3BP3/4K3 w - - 0 1"));
   ASSERT_TRUE(same.setFromFen("4k3/8/8/4b3/8/8/3BP3/4K3 w - - 0 1"));
-  EXPECT_LT(eval.evaluate(opposite), eval.evaluate(same));
+  EvalTrace oppositeTrace, sameTrace;
+  eval.evaluate(opposite, oppositeTrace);
+  eval.evaluate(same, sameTrace);
+  EXPECT_LT(oppositeTrace.scale, sameTrace.scale);
 }
 
 }  // namespace
