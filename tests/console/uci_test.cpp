@@ -29,6 +29,8 @@ const std::string kHandshake =
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "option name Ponder type check default false\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 1350 min 1350 max 2800\n"
     "uciok\n";
 
 // Everything the UCI session writes for the lines after "uci".
