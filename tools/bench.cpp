@@ -1,15 +1,15 @@
-// corvane-bench [depth [file]] | --full [depth]: searches a fixed list of positions with the book
-// off and prints nodes, milliseconds and the chosen move of each, then the total
-// node count (the search's signature: any change in it is a change in play)
-// and the speed. With a file, its positions (one FEN text a line) are searched
-// instead: the training run of a profile-guided build uses other positions
-// than the signature's.
+// corvane-bench [depth [file]] | --full [depth [threads]]: searches a fixed list of positions with
+// the book off and prints nodes, milliseconds and the chosen move of each, then the total node
+// count (the search's signature: any change in it is a change in play) and the speed. With a file,
+// its positions (one FEN text a line) are searched instead: the training run of a profile-guided
+// build uses other positions than the signature's.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "engine/fixed_depth_search.h"
 #include "engine/full_search.h"
 #include "notation/coordinate.h"
+#include "notation/textline.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ const BenchPosition kPositions[] = {
 std::string coordinate(Move m) { return m ? corvane::coordinateText(m) : "none"; }
 
 int usage() {
-  std::fprintf(stderr, "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH]\n");
+  std::fprintf(stderr, "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH [THREADS]]\n");
   return 2;
 }
 
@@ -60,13 +61,14 @@ int usage() {
 constexpr int FullBenchDepth = 12;
 constexpr int FullBenchHashMiB = 16;
 
-int benchFull(int depth) {
+int benchFull(int depth, int threads) {
   namespace full = corvane::full;
   static full::FullSearch search(FullBenchHashMiB);
+  search.setThreads(threads);
   const std::atomic<bool> stop{false};
   std::int64_t totalNodes = 0;
   double totalSeconds = 0;
-  std::printf("full search, depth %d\n", depth);
+  std::printf("full search, depth %d, %d thread%s\n", depth, threads, threads == 1 ? "" : "s");
   for (const BenchPosition& p : kPositions) {
     full::Position pos;
     if (!pos.setFromFen(p.fen)) return 1;
@@ -97,41 +99,49 @@ int main(int argc, char** argv) {
   int depth = corvane::DefaultDepth;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(
-        "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH]\n"
+        "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH [THREADS]]\n"
         "Searches a fixed set of positions to DEPTH plies (%d to %d, default %d) with the\n"
         "book off; prints the nodes, time and move of each, the total node count and\n"
         "the speed. With FILE, searches its positions (one FEN text a line) instead.\n"
-        "With --full, the full search (one thread, %d MiB table) to DEPTH (default %d).\n",
+        "With --full, the full search (%d MiB table) to DEPTH (default %d) on THREADS\n"
+        "threads (default 1).\n",
         corvane::MinDepthSetting, corvane::MaxDepthSetting, corvane::DefaultDepth, FullBenchHashMiB,
         FullBenchDepth);
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--full") == 0) {
-    if (argc > 3) return usage();
+    if (argc > 4) return usage();
     int fullDepth = FullBenchDepth;
-    if (argc == 3) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[2], &end, 10);
-      if (end == argv[2] || *end != '\0' || value < 1 || value >= corvane::full::MaxPly) {
+    int threads = 1;
+    if (argc == 4) {
+      const std::optional<std::int64_t> value = corvane::parseWholeNumber(argv[3]);
+      if (!value || *value < 1 || *value > corvane::full::MaxThreads) {
+        std::fprintf(stderr, "corvane-bench: threads must be a number from 1 to %d\n",
+                     corvane::full::MaxThreads);
+        return usage();
+      }
+      threads = static_cast<int>(*value);
+    }
+    if (argc >= 3) {
+      const std::optional<std::int64_t> value = corvane::parseWholeNumber(argv[2]);
+      if (!value || *value < 1 || *value >= corvane::full::MaxPly) {
         std::fprintf(stderr, "corvane-bench: depth must be a number from 1 to %d\n",
                      corvane::full::MaxPly - 1);
         return usage();
       }
-      fullDepth = static_cast<int>(value);
+      fullDepth = static_cast<int>(*value);
     }
-    return benchFull(fullDepth);
+    return benchFull(fullDepth, threads);
   }
   if (argc > 3) return usage();
   if (argc >= 2) {
-    char* end = nullptr;
-    const long value = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || value < corvane::MinDepthSetting ||
-        value > corvane::MaxDepthSetting) {
+    const std::optional<std::int64_t> value = corvane::parseWholeNumber(argv[1]);
+    if (!value || *value < corvane::MinDepthSetting || *value > corvane::MaxDepthSetting) {
       std::fprintf(stderr, "corvane-bench: depth must be a number from %d to %d\n",
                    corvane::MinDepthSetting, corvane::MaxDepthSetting);
       return usage();
     }
-    depth = static_cast<int>(value);
+    depth = static_cast<int>(*value);
   }
   std::vector<std::string> fenLines;
   std::vector<BenchPosition> positions(std::begin(kPositions), std::end(kPositions));

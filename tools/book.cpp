@@ -315,42 +315,25 @@ bool writeAtomically(const std::string& given, const BookBuilder& builder,
     error = "not a regular file";
     return false;
   }
-  // A short name of its own beside the book, so that a long book name still fits.
-  std::string temp = (std::filesystem::path(path).parent_path() / ".corvane-book-XXXXXX").string();
-  if (temp.size() >= sizeof pendingName) {
-    error = "name too long";
-    return false;
-  }
-  std::strcpy(pendingName, temp.c_str());
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, removePending);
-  const int fd = mkstemp(pendingName);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    pendingName[0] = '\0';
-    return false;
-  }
-  temp = pendingName;
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  {
-    std::vector<char> buffer(WriteBufferBytes);
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.open(temp, std::ios::binary | std::ios::trunc);
-    positions = builder.write(out, options);
-    out.flush();
-    ok = ok && out.good();
-  }
-  ok = ok && fsync(fd) == 0;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = std::strerror(errno != 0 ? errno : EIO);
-    unlink(temp.c_str());
-  }
-  close(fd);
-  pendingName[0] = '\0';
-  return ok;
+  const Replacement replaced = replaceFile(
+      path, ".corvane-book-",
+      [&](int fd, const std::string& temporary) {
+        const bool permitted = fchmod(fd, newFileMode()) == 0;
+        std::vector<char> buffer(WriteBufferBytes);
+        std::ofstream out;
+        out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        out.open(temporary, std::ios::binary | std::ios::trunc);
+        positions = builder.write(out, options);
+        out.flush();
+        return permitted && out.good();
+      },
+      pendingName);
+  if (replaced.result == SaveResult::Saved) return true;
+  // The temporary's name did not fit the buffer the signal handler reads.
+  const bool tooLong = replaced.result == SaveResult::CannotOpen && replaced.error == ENAMETOOLONG;
+  error = tooLong ? "name too long" : std::strerror(replaced.error);
+  return false;
 }
 
 }  // namespace

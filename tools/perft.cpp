@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "board/board.h"
 #include "notation/coordinate.h"
+#include "notation/textline.h"
 
 using namespace corvane;
 
@@ -52,9 +54,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  char* end = nullptr;
-  const long depth = std::strtol(argv[2], &end, 10);
-  if (end == argv[2] || *end != '\0' || depth < 0 || depth > 20) {
+  const std::optional<std::int64_t> depth = parseWholeNumber(argv[2]);
+  if (!depth || *depth < 0 || *depth > 20) {
     std::cerr << "DEPTH must be a number from 0 to 20\n";
     return usage();
   }
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     return usage();
   }
   const int side = board.sideToMove;
-  const int d = static_cast<int>(depth);
+  const int d = static_cast<int>(*depth);
 
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t nodes = 0;

@@ -4,7 +4,7 @@
 # tools/tsan-tests.sh [gtest filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-filter="${1:-SearchService.*:Uci.*}"
+filter="${1:-SearchService.*:Uci.*:UciThreads.*:FullSearchThreads.*}"
 jobs="${JOBS:-$(nproc)}"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON \
   -DCORVANE_THREAD_SANITIZE=ON >/dev/null

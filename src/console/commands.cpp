@@ -283,7 +283,7 @@ void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 void newGame(Game& game) {
   game.computer->reset();
   if (game.fullComputer) game.fullComputer->reset();
-  game.history.moves.count = 0;
+  game.history.clear();
   game.blackPlayer.setName("Computer");
   game.blackPlayer.colour = Black;
   game.blackPlayer.isHuman = 0;

@@ -52,14 +52,13 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// The permissions a newly created file would get.
+}  // namespace
+
 mode_t newFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
 }
-
-}  // namespace
 
 FileKind fileKind(const std::string& name) {
   struct stat info {};
@@ -96,25 +95,52 @@ SaveResult saveFile(const std::string& given, const std::string& text) {
   // A file its owner cannot write stays protected, as an open for writing would keep it.
   if (access(name.c_str(), F_OK) == 0 && access(name.c_str(), W_OK) != 0)
     return SaveResult::CannotOpen;
-  // In the name's own directory, so that the rename stays on one file system;
-  // a short name of its own, so that a long file name cannot make it too long.
-  const std::filesystem::path directory = std::filesystem::path(name).parent_path();
-  std::string temporary = (directory / ".corvane-save-XXXXXX").string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return SaveResult::CannotOpen;
   // An old file keeps its permissions; a new one gets the usual ones.
   struct stat old {};
   const mode_t mode =
       stat(name.c_str(), &old) == 0 ? static_cast<mode_t>(old.st_mode & 07777) : newFileMode();
-  // Some file systems keep no permissions; that alone does not fail the save.
-  fchmod(fd, mode);
-  const bool written = writeAll(fd, text) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), name.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return SaveResult::Failed;
+  return replaceFile(name, ".corvane-save-",
+                     [&](int fd, const std::string&) {
+                       // Some file systems keep no permissions; that alone does not fail the save.
+                       fchmod(fd, mode);
+                       return writeAll(fd, text);
+                     })
+      .result;
+}
+
+Replacement replaceFile(const std::string& path, const char* prefix,
+                        const std::function<bool(int fd, const std::string& temporary)>& write,
+                        std::span<char> pending) {
+  std::string temporary =
+      (std::filesystem::path(path).parent_path() / (std::string(prefix) + "XXXXXX")).string();
+  char* name = temporary.data();
+  if (!pending.empty()) {
+    if (temporary.size() >= pending.size()) return {SaveResult::CannotOpen, ENAMETOOLONG};
+    pending[temporary.copy(pending.data(), pending.size() - 1)] = '\0';
+    name = pending.data();
   }
-  return SaveResult::Saved;
+  const auto forget = [&] {
+    if (!pending.empty()) pending[0] = '\0';
+  };
+  const int fd = mkstemp(name);
+  if (fd < 0) {
+    const int error = errno;
+    forget();
+    return {SaveResult::CannotOpen, error};
+  }
+  temporary = name;
+  errno = 0;
+  bool ok = write(fd, temporary) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (ok) {
+    forget();
+    return {SaveResult::Saved, 0};
+  }
+  const int error = errno != 0 ? errno : EIO;
+  unlink(temporary.c_str());
+  forget();
+  return {SaveResult::Failed, error};
 }
 
 }  // namespace corvane

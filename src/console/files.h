@@ -3,9 +3,13 @@
 // file only once the new one is written whole.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
+#include <span>
 #include <streambuf>
 #include <string>
 
@@ -44,5 +48,25 @@ std::string replacedFileName(const std::string& name);
 // Writes the text to a new file beside the name and renames it over the name.
 // On any failure the new file is removed and an old file keeps every byte.
 SaveResult saveFile(const std::string& name, const std::string& text);
+
+// The permissions a newly created file would get.
+mode_t newFileMode();
+
+struct Replacement {
+  SaveResult result;
+  int error;  // errno of the step that failed; 0 when replaced
+};
+
+// Replaces the file at path in one step: the content goes to a new file in
+// path's directory, named prefix and six random characters (one file system
+// for the rename, and a short name however long path is), reaches the disk
+// and is renamed over path. write(fd, temporary) writes the content and sets
+// its permissions, false when that failed. On any failure the new file is
+// removed and an old file keeps every byte. pending, when given, holds the new
+// file's name while it exists, for a signal handler to remove (ENAMETOOLONG
+// when the name does not fit).
+Replacement replaceFile(const std::string& path, const char* prefix,
+                        const std::function<bool(int fd, const std::string& temporary)>& write,
+                        std::span<char> pending = {});
 
 }  // namespace corvane

@@ -56,7 +56,7 @@ void replayMoves(Game& game, std::istream& file) {
         // Lets a game whose first move was black's replay from a position with
         // white to move. Only before the first move: later it would hand one side
         // two moves in a row on a board whose en-passant square is the other's.
-        if (game.board.sideToMove == White && game.history.moves.count == 0) {
+        if (game.board.sideToMove == White && game.history.count() == 0) {
           game.board.toggleSide();
           game.board.epSquare = 0;
         }
@@ -73,7 +73,7 @@ void replayMoves(Game& game, std::istream& file) {
       return;
     }
     // Checked here too, so that the full record gets the load's message alone.
-    if (game.history.moves.count >= MaxMoves || !performMove(game, move, 1)) {
+    if (game.history.full() || !performMove(game, move, 1)) {
       abandonLoad(game, "Load Error: The game is longer than the " + std::to_string(MaxMoves) +
                             " moves a game can hold. Resetting.");
       return;

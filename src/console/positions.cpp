@@ -44,7 +44,7 @@ int setBoard(Game& game, int argc, const std::vector<std::string>& args, bool re
     out << "No game in progress. Please start a new one before setting board.\n";
     return 1;
   }
-  game.history.moves.count = 0;
+  game.history.clear();
   const int words = std::clamp(argc, 0, static_cast<int>(args.size()));
   if (words == 0) {
     out << "Setboard requires arguments.\n";

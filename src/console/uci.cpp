@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -19,9 +20,12 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr std::int64_t MicrosPerMilli = 1000;
 constexpr std::int64_t MillisPerSecond = 1000;
+
+// The start position with the counters a full FEN text gives it (no reversible
+// plies yet, the first move).
+void setStart(Board& board) { board.setFromFen((std::string(StartPositionFen) + " 0 1").c_str()); }
 
 }  // namespace
 
@@ -36,20 +40,6 @@ std::string lowerCase(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
-}
-
-// A whole decimal number, or false (no sign but '-', nothing after the digits).
-bool readInteger(const std::string& word, std::int64_t& value) {
-  if (word.empty() || word.size() > 18) return false;
-  std::size_t i = word[0] == '-' ? 1 : 0;
-  if (i == word.size()) return false;
-  std::int64_t v = 0;
-  for (; i < word.size(); ++i) {
-    if (word[i] < '0' || word[i] > '9') return false;
-    v = v * 10 + (word[i] - '0');
-  }
-  value = word[0] == '-' ? -v : v;
-  return true;
 }
 
 // Input quoted back in an info string: its control bytes written as \xHH and a
@@ -76,24 +66,11 @@ Move parseUciMove(const std::string& word, Board& board) {
   return m;
 }
 
-const char* fenProblem(FenResult result) {
-  switch (result) {
-    case FenBadChar:
-      return "a character that is no piece, digit or '/'";
-    case FenBadKings:
-      return "each side needs exactly one king";
-    case FenBadSide:
-      return "the side to move must be w or b";
-    default:
-      return "malformed, or the side not to move is in check";
-  }
-}
-
 }  // namespace
 
 Board startPosition() {
   Board board;
-  board.setFromFen(StartFen);
+  setStart(board);
   return board;
 }
 
@@ -101,9 +78,10 @@ GoRequest parseGo(const Words& words) {
   GoRequest go;
   const auto number = [&](std::size_t& i, std::int64_t& into, std::int64_t low, std::int64_t high) {
     const std::string& key = words[i];
-    std::int64_t value = 0;
-    if (i + 1 < words.size() && readInteger(words[i + 1], value)) {
-      into = std::clamp(value, low, high);
+    const std::optional<std::int64_t> value =
+        i + 1 < words.size() ? parseWholeNumber(words[i + 1]) : std::nullopt;
+    if (value) {
+      into = std::clamp(*value, low, high);
       ++i;
     } else {
       go.problems.push_back(key + " needs a number");
@@ -159,7 +137,7 @@ PositionReading readPosition(const std::vector<std::string>& words, Board& board
   std::size_t i = 1;
   Board set;
   if (i < words.size() && words[i] == "startpos") {
-    set.setFromFen(StartFen);
+    setStart(set);
     ++i;
   } else if (i < words.size() && words[i] == "fen") {
     std::string fen;
@@ -168,7 +146,7 @@ PositionReading readPosition(const std::vector<std::string>& words, Board& board
     const FenResult result = set.setFromFen(fen.c_str());
     if (result != FenOk) {
       reading.outcome = PositionOutcome::Cleared;
-      reading.notes.push_back("invalid FEN " + quoted(fen) + " (" + fenProblem(result) +
+      reading.notes.push_back("invalid FEN " + quoted(fen) + " (" + describeFenError(result) +
                               "): no position is set");
       return reading;
     }

@@ -17,8 +17,6 @@ using Words = std::vector<std::string>;
 
 Words splitWords(const std::string& line);
 std::string lowerCase(std::string text);
-// A whole decimal number, or false (no sign but '-', nothing after the digits).
-bool readInteger(const std::string& word, std::int64_t& value);
 // Input quoted back in an info string: its control bytes written as \xHH and a
 // long one cut short, so that no line the interface reads carries them.
 std::string quoted(const std::string& text);

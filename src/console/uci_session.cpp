@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,12 @@ class ChosenBackend final : public SearchBackend {
 };
 
 constexpr int MaxMoveOverheadMs = 5000;
+// Threads: every hardware thread, and never fewer than interfaces expect to offer.
+constexpr int LeastThreadsOffered = 64;
+int mostThreads() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), LeastThreadsOffered,
+                    full::MaxThreads);
+}
 
 // The UCI session: reads commands, keeps the position and options for the
 // next search, and words what the search service reports. Every line is
@@ -95,6 +102,7 @@ class UciSession final : private SearchReporter {
     say("option name Move Overhead type spin default " + std::to_string(MoveOverheadMs) +
         " min 0 max " + std::to_string(MaxMoveOverheadMs));
     say("option name Ponder type check default false");
+    say("option name Threads type spin default 1 min 1 max " + std::to_string(mostThreads()));
     say("option name UCI_LimitStrength type check default false");
     say("option name UCI_Elo type spin default " + std::to_string(full::DefaultStrengthElo) +
         " min " + std::to_string(full::MinStrengthElo) + " max " +
@@ -169,9 +177,9 @@ class UciSession final : private SearchReporter {
     }
     const std::string key = lowerCase(name);
     const auto number = [&](std::int64_t low, std::int64_t high, std::int64_t& into) {
-      std::int64_t v = 0;
-      if (hasValue && readInteger(value, v) && v >= low && v <= high) {
-        into = v;
+      const std::optional<std::int64_t> v = hasValue ? parseWholeNumber(value) : std::nullopt;
+      if (v && *v >= low && *v <= high) {
+        into = *v;
         return true;
       }
       note(name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
@@ -205,6 +213,12 @@ class UciSession final : private SearchReporter {
         service_.stop();
         full_.setMoveOverheadMs(ms);
       }
+    } else if (key == "threads") {
+      std::int64_t count = 0;
+      if (number(1, mostThreads(), count)) {
+        service_.stop();
+        full_.setThreads(static_cast<int>(count));
+      }
     } else if (key == "ponder") {
       const std::string v = lowerCase(value);
       if (v != "true" && v != "false") note("Ponder takes true or false, not " + quoted(value));
@@ -232,10 +246,9 @@ class UciSession final : private SearchReporter {
         note("OwnBook takes true or false, not " + quoted(value));
       }
     } else if (key == "depth") {
-      std::int64_t depth = 0;
-      if (hasValue && readInteger(value, depth) && depth >= MinDepthSetting &&
-          depth <= MaxDepthSetting) {
-        depthOption_ = static_cast<int>(depth);
+      const std::optional<std::int64_t> depth = hasValue ? parseWholeNumber(value) : std::nullopt;
+      if (depth && *depth >= MinDepthSetting && *depth <= MaxDepthSetting) {
+        depthOption_ = static_cast<int>(*depth);
       } else {
         note("Depth takes a number from " + std::to_string(MinDepthSetting) + " to " +
              std::to_string(MaxDepthSetting) + ", not " + quoted(value) + "; it stays " +

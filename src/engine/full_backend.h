@@ -33,6 +33,7 @@ class FullBackend final : public SearchBackend {
   void clearHash() { search_.clearHash(); }
   void newGame() { search_.newGame(); }
   void setMoveOverheadMs(std::int64_t ms) { overheadMs_ = ms; }
+  void setThreads(int count) { search_.setThreads(count); }
   // A rating to play at (full::strengthLevel), or none for full strength.
   void setStrength(std::optional<int> elo);
   // The seed of a limited search's choices, mixed with each position's key.

@@ -94,9 +94,21 @@ struct SearchWorker {
   // --- shared, set for each search
   TranspositionTable* tt = nullptr;
   const std::atomic<bool>* stop = nullptr;
+  // Raised by the main thread when it has finished: the helpers end too.
+  const std::atomic<bool>* helpersDone = nullptr;
   const FullLimits* limits = nullptr;
+  // Every worker of the search, for the summed node count (the main thread's).
+  std::unique_ptr<SearchWorker>* team = nullptr;
+  int teamSize = 1;
+  int index = 0;  // 0: the main thread, which decides and reports
   bool stopped = false;
   std::int64_t nodes = 0;
+  std::atomic<std::int64_t> publishedNodes{0};  // nodes, as other threads may read them
+  // The last iteration this worker finished: its depth, move, score and reply.
+  int completedDepth = 0;
+  FMove completedMove;
+  FMove completedPonder;
+  int completedScore = -Infinite;
   std::int64_t nextPoll = 0;
   int seldepth = 0;
   int rootDepth = 0;
@@ -130,12 +142,25 @@ struct SearchWorker {
         .count();
   }
 
+  std::int64_t teamNodes() const {
+    std::int64_t total = nodes;
+    for (int i = 1; i < teamSize; ++i)
+      total += team[i]->publishedNodes.load(std::memory_order_relaxed);
+    return total;
+  }
+
   // True once the search must end: the stop flag, the node budget or the hard limit.
   bool checkLimits() {
     if (stopped) return true;
     if (nodes >= limits->nodes) return stopped = true;
     if (nodes < nextPoll) return false;
     nextPoll = nodes + PollInterval;
+    publishedNodes.store(nodes, std::memory_order_relaxed);
+    if (index > 0) {
+      if (helpersDone->load(std::memory_order_relaxed)) return stopped = true;
+      return false;
+    }
+    if (teamSize > 1 && teamNodes() >= limits->nodes) return stopped = true;
     // Depth 1 always finishes, so that there is a move to play.
     if (rootDepth <= 1) return false;
     if (stop->load(std::memory_order_relaxed)) return stopped = true;
@@ -166,6 +191,7 @@ struct SearchWorker {
     ss.continuation = &continuation[ss.piece][m.to()];
     pos.play(m, positions[ply + 1]);
     keys[historyBase + ply + 1] = positions[ply + 1].key();
+    tt->prefetch(positions[ply + 1].key());
     stack[ply + 1 + StackOffset].sinceNull = ss.sinceNull + 1;
     ++nodes;
   }
@@ -266,6 +292,8 @@ struct SearchWorker {
   template <bool Pv>
   int search(int ply, int depth, int alpha, int beta, bool cutNode);
   int searchRoot(int depth, int alpha, int beta);
+  // Sets the worker up for a search of root (after the game's history keys).
+  void prepare(const Position& root, const Key* history, int historyCount);
   FullResult iterate(FullReporter* reporter);
   void report(FullReporter* reporter, int depth, int line, int score, Bound bound);
 };
@@ -564,7 +592,7 @@ void SearchWorker::report(FullReporter* reporter, int depth, int line, int score
   info.multipv = line + 1;
   info.score = score;
   info.bound = bound;
-  info.nodes = nodes;
+  info.nodes = teamNodes();
   info.micros = elapsedMicros();
   info.hashfull = tt->hashfull();
   info.pv = rm.pv;
@@ -598,6 +626,15 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
   int stableIterations = 0;
   int lastScore = -Infinite;
   for (rootDepth = 1; rootDepth <= std::min(limits->depth, MaxPly - 1); ++rootDepth) {
+    if (index > 0) {
+      if (helpersDone->load(std::memory_order_relaxed)) break;
+      // Helpers skip depths in staggered blocks, so that the threads spread
+      // over several depths at once instead of all searching the same one.
+      constexpr int SkipSize[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+      constexpr int SkipPhase[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+      const int slot = (index - 1) % 20;
+      if (((rootDepth + SkipPhase[slot]) / SkipSize[slot]) % 2 != 0) continue;
+    }
     for (int i = 0; i < rootCount; ++i) {
       rootMoves[i].previousScore = rootMoves[i].score;
       rootMoves[i].score = -Infinite;
@@ -632,6 +669,11 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
     }
     if (stopped) break;
     result.depth = rootDepth;
+    completedDepth = rootDepth;
+    completedMove = rootMoves[0].move;
+    completedScore = rootMoves[0].score;
+    completedPonder = rootMoves[0].pvLength > 1 ? rootMoves[0].pv[1] : FMove();
+    if (index > 0) continue;
     for (int line = 0; line < lines; ++line) {
       report(reporter, rootDepth, line, rootMoves[line].score, ExactBound);
     }
@@ -665,64 +707,158 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
   result.best = best.move;
   result.score = best.score > -Infinite ? best.score : best.previousScore;
   if (best.pvLength > 1) result.ponder = best.pv[1];
+  publishedNodes.store(nodes, std::memory_order_relaxed);
   result.nodes = nodes;
   return result;
 }
 
-FullSearch::FullSearch(int hashMiB) : tt_(hashMiB), worker_(std::make_unique<SearchWorker>()) {
-  worker_->clearStatistics();
+void SearchWorker::prepare(const Position& root, const Key* history, int historyCount) {
+  stopped = false;
+  nodes = 0;
+  publishedNodes.store(0, std::memory_order_relaxed);
+  nextPoll = PollInterval;
+  rootDepth = 0;
+  completedDepth = 0;
+  completedMove = FMove();
+  completedPonder = FMove();
+  completedScore = -Infinite;
+  historyCount = std::clamp(historyCount, 0, MaxGameKeys);
+  std::copy(history + 0, history + historyCount, keys);
+  historyBase = historyCount;
+  keys[historyCount] = root.key();
+  positions[0] = root;
+  for (StackEntry& e : stack) {
+    e = StackEntry();
+    e.continuation = &continuation[0][0];
+    e.staticEval = -Infinite;
+  }
+  stack[StackOffset].sinceNull = historyCount;
+  FMoveList legal;
+  root.generateLegal(legal);
+  rootCount = legal.count;
+  // The first iteration's order: the best captures first, then the rest.
+  int scores[MaxFullMoves];
+  scoreMoves(0, legal, scores, FMove(), false);
+  for (int i = 0; i < legal.count; ++i) {
+    pickNext(legal, scores, i);
+    rootMoves[i] = RootMove();
+    rootMoves[i].move = legal.moves[i];
+    rootMoves[i].pv[0] = legal.moves[i];
+    rootMoves[i].pvLength = 1;
+  }
 }
 
-FullSearch::~FullSearch() = default;
+FullSearch::FullSearch(int hashMiB) : tt_(hashMiB) { setThreads(1); }
+
+FullSearch::~FullSearch() { stopPool(); }
+
+void FullSearch::stopPool() {
+  {
+    std::lock_guard lock(poolMutex_);
+    quit_ = true;
+  }
+  poolWake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+  quit_ = false;
+}
+
+void FullSearch::setThreads(int count) {
+  count = std::clamp(count, 1, MaxThreads);
+  if (count == static_cast<int>(workers_.size())) return;
+  stopPool();
+  workers_.resize(static_cast<std::size_t>(count));
+  for (auto& w : workers_) {
+    if (!w) {
+      w = std::make_unique<SearchWorker>();
+      w->clearStatistics();
+    }
+  }
+  for (int i = 0; i < count; ++i) workers_[static_cast<std::size_t>(i)]->index = i;
+  // New helpers wait for the next search, not one that has already run.
+  const std::uint64_t current = generation_;
+  for (int i = 1; i < count; ++i) {
+    threads_.emplace_back([this, i, current] { helperLoop(i, current); });
+  }
+}
+
+void FullSearch::helperLoop(int index, std::uint64_t seen) {
+  for (;;) {
+    {
+      std::unique_lock lock(poolMutex_);
+      poolWake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+      if (quit_) return;
+      seen = generation_;
+    }
+    workers_[static_cast<std::size_t>(index)]->iterate(nullptr);
+    {
+      std::lock_guard lock(poolMutex_);
+      --running_;
+    }
+    poolDone_.notify_all();
+  }
+}
 
 void FullSearch::newGame() {
   tt_.clear();
-  worker_->clearStatistics();
+  for (auto& w : workers_) w->clearStatistics();
 }
 
 FullResult FullSearch::search(const Position& root, const Key* history, int historyCount,
                               const FullLimits& limits, const std::atomic<bool>& stop,
                               FullReporter* reporter) {
-  SearchWorker& w = *worker_;
   tt_.newSearch();
-  w.tt = &tt_;
-  w.stop = &stop;
-  w.limits = &limits;
-  w.stopped = false;
-  w.nodes = 0;
-  w.nextPoll = PollInterval;
-  w.rootDepth = 0;
-  historyCount = std::clamp(historyCount, 0, MaxGameKeys);
-  std::copy(history + 0, history + historyCount, w.keys);
-  w.historyBase = historyCount;
-  w.keys[historyCount] = root.key();
-  w.positions[0] = root;
-  for (int i = 0; i < MaxPly + 2 + SearchWorker::StackOffset; ++i) {
-    w.stack[i] = StackEntry();
-    w.stack[i].continuation = &w.continuation[0][0];
-    w.stack[i].staticEval = -Infinite;
+  const int teamSize = static_cast<int>(workers_.size());
+  FullLimits helperLimits;
+  helperLimits.start = limits.start;
+  helpersDone_.store(false, std::memory_order_relaxed);
+  for (int i = 0; i < teamSize; ++i) {
+    SearchWorker& w = *workers_[static_cast<std::size_t>(i)];
+    w.tt = &tt_;
+    w.stop = &stop;
+    w.helpersDone = &helpersDone_;
+    w.limits = i == 0 ? &limits : &helperLimits;
+    w.team = workers_.data();
+    w.teamSize = teamSize;
+    w.prepare(root, history, historyCount);
   }
-  w.stack[SearchWorker::StackOffset].sinceNull = historyCount;
-
-  FMoveList legal;
-  root.generateLegal(legal);
-  w.rootCount = legal.count;
+  SearchWorker& main = *workers_[0];
   FullResult result;
-  if (legal.count == 0) {
+  if (main.rootCount == 0) {
     result.score = root.inCheck() ? matedIn(0) : DrawScore;
     return result;
   }
-  // The first iteration's order: captures first, then the rest as generated.
-  int scores[MaxFullMoves];
-  w.scoreMoves(0, legal, scores, FMove(), false);
-  for (int i = 0; i < legal.count; ++i) {
-    SearchWorker::pickNext(legal, scores, i);
-    w.rootMoves[i] = RootMove();
-    w.rootMoves[i].move = legal.moves[i];
-    w.rootMoves[i].pv[0] = legal.moves[i];
-    w.rootMoves[i].pvLength = 1;
+  if (teamSize > 1) {
+    {
+      std::lock_guard lock(poolMutex_);
+      running_ = teamSize - 1;
+      ++generation_;
+    }
+    poolWake_.notify_all();
   }
-  return w.iterate(reporter);
+  result = main.iterate(reporter);
+  if (teamSize > 1) {
+    helpersDone_.store(true, std::memory_order_relaxed);
+    std::unique_lock lock(poolMutex_);
+    poolDone_.wait(lock, [&] { return running_ == 0; });
+    // A helper that finished a deeper iteration without a worse score answers instead.
+    const SearchWorker* chosen = &main;
+    for (int i = 1; i < teamSize; ++i) {
+      const SearchWorker& h = *workers_[static_cast<std::size_t>(i)];
+      if (h.completedDepth > chosen->completedDepth && h.completedScore >= chosen->completedScore &&
+          !h.completedMove.isNone()) {
+        chosen = &h;
+      }
+    }
+    if (chosen != &main) {
+      result.best = chosen->completedMove;
+      result.ponder = chosen->completedPonder;
+      result.score = chosen->completedScore;
+      result.depth = chosen->completedDepth;
+    }
+    result.nodes = main.teamNodes();
+  }
+  return result;
 }
 
 }  // namespace corvane::full

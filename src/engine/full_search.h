@@ -7,8 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/full_eval.h"
 #include "engine/full_position.h"
@@ -20,6 +24,7 @@ namespace corvane::full {
 using FullClock = std::chrono::steady_clock;
 constexpr std::int64_t NoLimit = INT64_MAX;
 constexpr int MaxMultiPV = 64;
+constexpr int MaxThreads = 256;
 // Plies of game history kept for repetitions (the rest is beyond any
 // repetition a fifty-move count allows).
 constexpr int MaxGameKeys = 1024;
@@ -84,21 +89,38 @@ class FullSearch {
   FullSearch(const FullSearch&) = delete;
   FullSearch& operator=(const FullSearch&) = delete;
 
+  // These three only while no search runs.
   void setHashMiB(int mib) { tt_.resize(mib); }
   void clearHash() { tt_.clear(); }
+  // Searching threads: the caller's and count - 1 helpers, parked between
+  // searches; each has its own histories and all share the table.
+  void setThreads(int count);
+  int threads() const { return static_cast<int>(workers_.size()); }
   // A new game: clears the table and every history.
   void newGame();
   TranspositionTable& table() { return tt_; }
 
-  // Searches root. history holds the keys of the game's earlier positions,
-  // oldest first (for repetitions); stop ends the search from outside.
+  // Searches root on the calling thread and the helpers. history holds the
+  // keys of the game's earlier positions, oldest first (for repetitions);
+  // stop ends the search from outside.
   FullResult search(const Position& root, const Key* history, int historyCount,
                     const FullLimits& limits, const std::atomic<bool>& stop,
                     FullReporter* reporter);
 
  private:
+  void helperLoop(int index, std::uint64_t seen);
+  void stopPool();
+
   TranspositionTable tt_;
-  std::unique_ptr<SearchWorker> worker_;
+  std::vector<std::unique_ptr<SearchWorker>> workers_;
+  std::vector<std::thread> threads_;  // threads_[i] runs workers_[i + 1]
+  std::atomic<bool> helpersDone_{false};
+  std::mutex poolMutex_;
+  std::condition_variable poolWake_;  // helpers: a new search, or quit
+  std::condition_variable poolDone_;  // the caller: every helper has finished
+  std::uint64_t generation_ = 0;      // counts searches started, under poolMutex_
+  int running_ = 0;                   // helpers still searching, under poolMutex_
+  bool quit_ = false;
 };
 
 }  // namespace corvane::full

@@ -111,8 +111,9 @@ class SearchBackend {
   virtual SearchOutcome run(const SearchJob& job, const SearchControl& control,
                             SearchReporter& reporter) = 0;
   // The time the job may take from the start of its clock (for a ponder
-  // search: from ponderhit); none when it has no clock. The default shares
-  // the clock by clockBudget and keeps movetime's overhead back.
+  // search: from ponderhit); none when it has no clock. Asked on the
+  // controlling thread before the job starts, while no search runs. The
+  // default shares the clock by clockBudget and keeps movetime's overhead back.
   virtual std::optional<TimeBudget> timeBudget(const SearchJob& job) const;
 };
 

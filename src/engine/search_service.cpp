@@ -30,10 +30,11 @@ SearchService::~SearchService() {
 }
 
 void SearchService::start(SearchJob job) {
-  const std::optional<TimeBudget> budget = backend_.timeBudget(job);
   {
     std::unique_lock lock(mutex_);
     stopLocked(lock);
+    // Asked only once the last search has answered: the backend is idle.
+    const std::optional<TimeBudget> budget = backend_.timeBudget(job);
     const bool ponder = job.limits.ponder;
     infinite_ = job.limits.infinite;
     holding_ = infinite_ || ponder;

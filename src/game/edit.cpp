@@ -11,7 +11,7 @@ void finishEdit(GameRecord& record, const Board& before) {
   board.finishEditing(before.sideToMove == NoGame ? White : before.sideToMove);
   // The played moves no longer lead to this position, so none may be taken back
   // into it; the record now starts here.
-  record.history.moves.count = 0;
+  record.history.clear();
   record.result = 0;
   record.setSetupFen(board.toFen());
   record.markSetUp();

@@ -14,7 +14,7 @@ void endAsDraw(GameRecord& record) {
 
 }  // namespace
 
-bool historyIsFull(const GameRecord& record) { return record.history.moves.count >= MaxMoves; }
+bool historyIsFull(const GameRecord& record) { return record.history.full(); }
 
 void refuseForFullHistory(GameFlow flow) {
   if (flow.dialogue.recordFull(true)) endAsDraw(flow.record);
@@ -36,10 +36,8 @@ bool performMove(GameFlow flow, Move move, int quiet) {
   board.generate(board.sideToMove, list);
   board.makeMove(move);
 
-  const int entry = game.history.moves.count;
-  game.history.moves.entries[entry] = move;
-  game.setMoveText(entry, moveToSan(move, list));
-  game.history.moves.count = entry + 1;
+  const int entry = game.history.count();
+  game.history.push(move, moveToSan(move, list));
 
   board.toggleSide();
   if (quiet == 0) flow.dialogue.positionChanged(board);

@@ -29,6 +29,19 @@ struct Player {
 struct MoveHistory {
   MoveList moves;              // played moves, oldest first
   std::string text[MaxMoves];  // SAN of each, with "+" or "#"
+
+  int count() const { return moves.count; }
+  bool full() const { return moves.count >= MaxMoves; }
+  // Appends a played move with its text, cut to MaxMoveTextLength - 1
+  // characters; the caller has made sure the history is not full.
+  void push(Move move, const std::string& san) {
+    text[moves.count] = san.substr(0, MaxMoveTextLength - 1);
+    moves.entries[moves.count] = move;
+    ++moves.count;
+  }
+  // Takes the last move off and returns it; the history holds one at least.
+  Move pop() { return moves[--moves.count]; }
+  void clear() { moves.count = 0; }
 };
 
 struct GameRecord {
@@ -45,9 +58,6 @@ struct GameRecord {
   bool hasGame() const { return board.sideToMove != NoGame || result != 0; }
 
   const std::string& moveTextAt(int i) const { return history.text[i]; }
-  void setMoveText(int i, const std::string& text) {
-    history.text[i] = text.substr(0, MaxMoveTextLength - 1);
-  }
   void appendCheckMark(int i) { history.text[i] += '+'; }
   void appendMateMark(int i) { history.text[i] += '#'; }
 

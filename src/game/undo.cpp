@@ -21,8 +21,7 @@ void undoMove(GameFlow flow, int quiet) {
     board.setSideToMove(moves[moves.count - 1].isBlackMover() ? White : Black);
   }
   if (quiet == 0) flow.dialogue.undoingMove();
-  moves.count -= 1;
-  board.unmakeMove(moves[moves.count]);
+  board.unmakeMove(game.history.pop());
   board.toggleSide();
   if (quiet == 0) flow.dialogue.positionChanged(board);
 }

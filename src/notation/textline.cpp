@@ -5,6 +5,20 @@
 
 namespace corvane {
 
+std::optional<std::int64_t> parseWholeNumber(std::string_view word) {
+  constexpr std::size_t MaxNumberLength = 18;
+  if (word.empty() || word.size() > MaxNumberLength) return std::nullopt;
+  const bool negative = word[0] == '-';
+  std::size_t i = negative ? 1 : 0;
+  if (i == word.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return std::nullopt;
+    value = value * 10 + (word[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
 LineRead readLine(std::istream& in, std::string& line) {
   line.clear();
   // Room for the '\r' of a CRLF line of the longest length.

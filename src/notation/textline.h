@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -25,5 +28,10 @@ LineRead readLine(std::istream& in, std::string& line);
 // The text with every byte outside printable ASCII written as \xHH, so that a
 // file's bytes cannot drive the terminal they are quoted to.
 std::string visibleText(const std::string& text);
+
+// A whole decimal number: digits, a '-' before them or not, nothing else (no
+// blank, no '+'), at most 18 characters so that it cannot overflow; nothing
+// for any other word.
+std::optional<std::int64_t> parseWholeNumber(std::string_view word);
 
 }  // namespace corvane

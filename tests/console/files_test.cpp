@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -110,6 +111,41 @@ TEST_F(Files, AReadOnlyFileIsNotReplaced) {
   ParseCommand(s.game, "savepos p");
   EXPECT_TRUE(s.take().ends_with("Cannot open file 'p.fen' for output.\n"));
   EXPECT_EQ(read("p.fen"), "old\n");
+}
+
+// The signal handler's buffer names the new file exactly while it exists; a
+// failed write or a name too long for the buffer leaves the old file alone.
+TEST_F(Files, AReplacementNamesItsNewFileWhileItExists) {
+  write("book", "old");
+  const auto count = [] {
+    return std::distance(fs::directory_iterator("."), fs::directory_iterator());
+  };
+  char pending[256] = "stale";
+  std::string seen;
+  const auto content = [&](int fd, const std::string& temporary) {
+    seen = pending;
+    EXPECT_EQ(seen, temporary);
+    EXPECT_TRUE(fs::exists(temporary));
+    return ::write(fd, "new", 3) == 3;
+  };
+  EXPECT_EQ(replaceFile("book", ".tmp-", content, pending).result, SaveResult::Saved);
+  EXPECT_TRUE(fs::path(seen).filename().string().starts_with(".tmp-"));
+  EXPECT_EQ(pending[0], '\0');
+  EXPECT_EQ(read("book"), "new");
+  EXPECT_EQ(count(), 1);
+
+  const auto fails = [](int, const std::string&) { return false; };
+  const Replacement failed = replaceFile("book", ".tmp-", fails, pending);
+  EXPECT_EQ(failed.result, SaveResult::Failed);
+  EXPECT_NE(failed.error, 0);
+  EXPECT_EQ(pending[0], '\0');
+
+  char tiny[4];
+  const Replacement tooLong = replaceFile("book", ".tmp-", content, tiny);
+  EXPECT_EQ(tooLong.result, SaveResult::CannotOpen);
+  EXPECT_EQ(tooLong.error, ENAMETOOLONG);
+  EXPECT_EQ(read("book"), "new");
+  EXPECT_EQ(count(), 1);
 }
 
 TEST_F(Files, OnlyRegularFilesOpen) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -29,6 +31,9 @@ const std::string kHandshake =
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "option name Ponder type check default false\n"
+    "option name Threads type spin default 1 min 1 max " +
+    std::to_string(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 64, 256)) +
+    "\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1350 min 1350 max 2800\n"
     "uciok\n";

@@ -59,7 +59,8 @@ TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
       {CORVANE_PERFT_TOOL, "--help",
        "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
       {CORVANE_PERFT_TOOL, "-h", "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
-      {CORVANE_BENCH_TOOL, "--help", "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH]\n"},
+      {CORVANE_BENCH_TOOL, "--help",
+       "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH [THREADS]]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
@@ -119,7 +120,7 @@ TEST(CommandLine, ToolsRefuseBadArgumentsWithTheUsageLine) {
     const char* usage;
   };
   const char* perftUsage = "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n";
-  const char* benchUsage = "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH]\n";
+  const char* benchUsage = "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH [THREADS]]\n";
   const Case cases[] = {
       {CORVANE_PERFT_TOOL, "", perftUsage},
       {CORVANE_PERFT_TOOL, "D", perftUsage},

@@ -209,3 +209,41 @@ TEST(FullSearch, StopEndsASearchWithALegalMove) {
 
 }  // namespace
 }  // namespace corvane::full
+
+namespace corvane::full {
+namespace {
+
+TEST(FullSearchThreads, SeveralThreadsShareTheWorkAndAgreeOnForcedLines) {
+  for (int threads : {2, 4, 8}) {
+    SCOPED_TRACE(threads);
+    FullSearch search(8);
+    search.setThreads(threads);
+    EXPECT_EQ(search.threads(), threads);
+    FullLimits limits;
+    limits.depth = 12;
+    const std::atomic<bool> stop{false};
+    const FullResult mate = search.search(positionOf("r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1"),
+                                          nullptr, 0, limits, stop, nullptr);
+    EXPECT_EQ(mateDistance(mate.score), 3);
+    EXPECT_EQ(moveName(mate.best), "f6a6");
+    limits.depth = 8;
+    const Position pos =
+        positionOf("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    const FullResult r = search.search(pos, nullptr, 0, limits, stop, nullptr);
+    FMoveList legal;
+    pos.generateLegal(legal);
+    bool found = false;
+    for (int i = 0; i < legal.count; ++i) found |= legal.moves[i] == r.best;
+    EXPECT_TRUE(found);
+    EXPECT_GE(r.depth, 8);
+  }
+  // Back to one thread: the search is the single-threaded one again.
+  FullSearch one(8), resized(8);
+  resized.setThreads(4);
+  resized.setThreads(1);
+  const Position start = positionOf("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(searchTo(one, start, 9).nodes, searchTo(resized, start, 9).nodes);
+}
+
+}  // namespace
+}  // namespace corvane::full
