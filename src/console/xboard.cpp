@@ -189,8 +189,9 @@ void xboardMemory(Game& game, const CommandLine& line) {
   if (game.fullComputer) game.fullComputer->setHashMiB(readNumber(line.args[0]));
 }
 
-// The full search runs one thread; the interface's count is taken and left unused.
-void xboardCores(Game&, const CommandLine&) {}
+void xboardCores(Game& game, const CommandLine& line) {
+  if (game.fullComputer) game.fullComputer->setThreads(readNumber(line.args[0]));
+}
 
 void xboardAnalyze(Game& game, const CommandLine& line) {
   if (!game.fullComputer) return xboardUnsupported(game, line);

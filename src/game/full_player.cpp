@@ -45,6 +45,11 @@ void FullPlayer::setHashMiB(int mib) {
   backend_.setHashMiB(std::clamp(mib, full::MinHashMiB, full::MaxHashMiB));
 }
 
+void FullPlayer::setThreads(int count) {
+  service_.stop();
+  backend_.setThreads(std::clamp(count, 1, full::MaxThreads));
+}
+
 void FullPlayer::reset() {
   service_.stop();
   backend_.newGame();

@@ -50,6 +50,7 @@ class FullPlayer final : public ComputerPlayer, private SearchReporter {
   PlayerClock& clock() { return clock_; }
   // Only while no search runs.
   void setHashMiB(int mib);
+  void setThreads(int count);
   void setListener(ThinkingListener* listener) { listener_ = listener; }
   // A new game: the table and histories start afresh; the settings stay.
   void reset();
