@@ -16,10 +16,13 @@ struct Anchor {
   double temperatureCp;
 };
 
-// Measured against a reference opponent's own levels at 10 s + 0.1 s; ratings
-// between anchors interpolate (nodes geometrically).
+// Measured against Debian's Stockfish's own UCI_Elo levels at 10 s + 0.1 s a
+// game (one thread each); ratings between anchors interpolate (nodes
+// geometrically). From 2500 on the budget is beyond what a move's time allows
+// there: the full search on one thread is no stronger than about that level.
 constexpr Anchor Anchors[] = {
-    {1350, 400, 100}, {1500, 800, 80}, {2000, 5000, 40}, {2500, 40000, 15}, {2800, 150000, 5},
+    {1350, 3000, 70},     {1500, 6500, 55},     {2000, 100000, 0},
+    {2500, 100000000, 0}, {2800, 400000000, 0},
 };
 
 // A line whose weight falls below this share of the best line's is never played.
