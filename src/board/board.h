@@ -151,7 +151,7 @@ class Board {
   int kingEntry(int side) const { return side == Black ? blackKing : whiteKing; }
   int kingSquare(int side) const { return pieces[kingEntry(side)].square; }
   // 1 when the king of side (Black: blackKing, anything else: whiteKing) is attacked.
-  int inCheck(int side) const { return isAttacked(kingSquare(side), side); }
+  [[gnu::always_inline]] int inCheck(int side) const { return isAttacked(kingSquare(side), side); }
   // Keeps only the moves after which side's king is not attacked, in order.
   void filterLegal(int side, MoveList& list);
   // generate + filterLegal into a cleared list.
@@ -210,6 +210,9 @@ class Board {
 
 // ----------------------------------------------------------------------------
 // Hot paths, inline so that the search and perft loops compile them in place.
+// Always inline: in the program's link-time optimisation the inliner's growth
+// budget is spent on the console code first, and the search then called make,
+// unmake and the attack tests out of line (tools/program-vs-bench.sh shows it).
 // ----------------------------------------------------------------------------
 
 namespace boardtables {
@@ -315,14 +318,14 @@ inline constexpr CastlingKeep Castling{};
 
 }  // namespace boardtables
 
-inline std::uint64_t Board::stepAttackers(int bit, int own) const {
+[[gnu::always_inline]] inline std::uint64_t Board::stepAttackers(int bit, int own) const {
   using namespace boardtables;
   const std::uint64_t* enemy = typeSquares[own ^ 1];
   return (Masks.knight[bit] & enemy[Knight]) | (Masks.king[bit] & enemy[King]) |
          (Masks.pawnAttackers[own][bit] & enemy[Pawn]);
 }
 
-inline std::uint64_t Board::slidersOnLines(int bit, int own) const {
+[[gnu::always_inline]] inline std::uint64_t Board::slidersOnLines(int bit, int own) const {
   using namespace boardtables;
   const std::uint64_t* enemy = typeSquares[own ^ 1];
   return (Masks.straight[bit] & (enemy[Rook] | enemy[Queen])) |
@@ -332,7 +335,8 @@ inline std::uint64_t Board::slidersOnLines(int bit, int own) const {
 // The attack test works on the square sets: knights, kings and pawns by one mask
 // each; a slider only when it shares a line with the square, and then by one test
 // of the squares in between.
-inline int Board::attackedWithout(int s, int side, std::uint64_t vacated) const {
+[[gnu::always_inline]] inline int Board::attackedWithout(int s, int side,
+                                                         std::uint64_t vacated) const {
   using namespace boardtables;
   const int bit = bitOfSquare(s);
   const int own = side == White ? 0 : 1;
@@ -348,20 +352,20 @@ inline int Board::attackedWithout(int s, int side, std::uint64_t vacated) const 
   return 0;
 }
 
-inline int Board::isAttacked(int s, int side) const {
+[[gnu::always_inline]] inline int Board::isAttacked(int s, int side) const {
   if ((side != White && side != Black) || static_cast<unsigned>(s) >= 128 || !onBoard(s)) {
     return isAttackedByAnyColour(s, side);
   }
   return attackedWithout(s, side, 0);
 }
 
-inline int Board::attackedAfterKingStep(int from, int to, int side) const {
+[[gnu::always_inline]] inline int Board::attackedAfterKingStep(int from, int to, int side) const {
   // A piece taken on the destination is in none of the masks of its own square;
   // the king no longer blocks the square it left.
   return attackedWithout(to, side, boardtables::squareBit(from));
 }
 
-inline void Board::placeAt(int entry, int code, int square) {
+[[gnu::always_inline]] inline void Board::placeAt(int entry, int code, int square) {
   pieces[entry].code = code;
   pieces[entry].square = square;
   squares[square] = SquareSlot{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(entry)};
@@ -371,14 +375,14 @@ inline void Board::placeAt(int entry, int code, int square) {
 }
 
 // Puts a captured piece back into the lowest free entry (a capture freed one).
-inline void Board::restorePiece(int code, int square) {
+[[gnu::always_inline]] inline void Board::restorePiece(int code, int square) {
   const int e = firstFreeEntry();
   if (e == NoEntry) return;  // cannot happen after a capture; keeps the sentinel free
   placeAt(e, code, square);
   if (pieceType(code) == King) (pieceColour(code) == Black ? blackKing : whiteKing) = e;
 }
 
-inline void Board::reenterCaptured(int square) {
+[[gnu::always_inline]] inline void Board::reenterCaptured(int square) {
   const int victim = squares[square].entry;
   const int e = firstFreeEntry();
   if (e >= victim) return;
@@ -390,7 +394,7 @@ inline void Board::reenterCaptured(int square) {
   liveEntries[pieceColourIndex(code)] ^= (1u << victim) | (1u << e);
 }
 
-inline void Board::makeMove(Move m) {
+[[gnu::always_inline]] inline void Board::makeMove(Move m) {
   const int top = undoTop & UndoMask;
   castlingStack[top] = castlingRights;
   epStack[top] = epSquare;
@@ -436,7 +440,7 @@ inline void Board::makeMove(Move m) {
 #endif
 }
 
-inline void Board::unmakeMove(Move m) {
+[[gnu::always_inline]] inline void Board::unmakeMove(Move m) {
   const int black = m.colourIndex();
   nonPawnPlies -= m.moverType() != Pawn;
   blackPlies -= black;

@@ -40,6 +40,10 @@ constexpr int BlackEpRankStart = 48, BlackEpRankEnd = 55;  // rank 4
 #define CORVANE_NO_JUMP_TABLES
 #endif
 
+// The generator's own steps, always compiled in place: without it the program's
+// link leaves them as calls (see the hot paths in board.h).
+#define CORVANE_INLINE_LAMBDA __attribute__((always_inline))
+
 // Generates the pseudo-legal moves of side (White or Black) into out, and
 // returns it. Taken and returned by value: a sink held in registers.
 template <class Sink>
@@ -52,7 +56,7 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
   const int black = side == Black;
 
   // Steps of a knight or king: quiet onto empty squares, captures onto enemy ones.
-  const auto step = [&](int t, Move base) {
+  const auto step = [&](int t, Move base) CORVANE_INLINE_LAMBDA {
     if (!onBoard(t)) return;
     const int code = squares[t].code;
     if (code == 0) {
@@ -61,11 +65,12 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
       out.capture(base.withTo(t).withCaptured(code & 7));
     }
   };
-  const auto steps = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+  const auto steps = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>)
+      CORVANE_INLINE_LAMBDA {
     (step(s + D, base), ...);
   };
   // One ray, its step known when compiled (each piece's directions are unrolled).
-  const auto ray = [&](int s, Move base, auto step) {
+  const auto ray = [&](int s, Move base, auto step) CORVANE_INLINE_LAMBDA {
     constexpr int d = decltype(step)::value;
     for (int t = s + d; onBoard(t); t += d) {
       const int code = squares[t].code;
@@ -77,22 +82,23 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
       break;
     }
   };
-  const auto slides = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>) {
+  const auto slides = [&]<int... D>(int s, Move base, std::integer_sequence<int, D...>)
+      CORVANE_INLINE_LAMBDA {
     (ray(s, base, std::integral_constant<int, D>{}), ...);
   };
   // An en-passant capture needs the enemy pawn that passed over the empty target
   // (always so after a double step; a typed en-passant square may not fit).
-  const auto passedOver = [&](int pawnSquare) {
+  const auto passedOver = [&](int pawnSquare) CORVANE_INLINE_LAMBDA {
     return squares[pawnSquare].code == ((side ^ 96) | Pawn) && squares[epSquare].entry == NoEntry;
   };
-  const auto pawnTo = [&](Move m, bool promotes) {
+  const auto pawnTo = [&](Move m, bool promotes) CORVANE_INLINE_LAMBDA {
     if (promotes) {
       for (int p : PromotionOrder) out.quietPromotion(m.withPromotionPiece(p));
     } else {
       out.quiet(m);
     }
   };
-  const auto pawnCapture = [&](int t, Move base, bool promotes) {
+  const auto pawnCapture = [&](int t, Move base, bool promotes) CORVANE_INLINE_LAMBDA {
     const int code = squares[t].code;
     if (code != 0 && (code & 96) != side) {
       const Move m = base.withTo(t).withCaptured(code & 7);
@@ -103,15 +109,19 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
       }
     }
   };
-  const auto empty = [&](int t) { return squares[t].code == 0; };
-  // Each call names its rule by constant indices, so the squares compile in place.
-  const auto castle = [&](const CastlingRule& rule, Move base) {
-    if ((castlingRights & rule.right) == 0) return;
-    for (int i = 0; i < rule.emptyCount; ++i)
-      if (!empty(rule.mustBeEmpty[i])) return;
-    for (const int s : rule.mustBeSafe)
-      if (board.isAttacked(s, side)) return;
-    out.quiet(base.withTo(rule.kingTo).withFlags(rule.flag));
+  const auto empty = [&](int t) CORVANE_INLINE_LAMBDA { return squares[t].code == 0; };
+  // The rule by constant indices, so that its squares compile in place.
+  const auto castle = [&]<int Colour, int Wing>(
+                          Move base, std::integral_constant<int, Colour>,
+                          std::integral_constant<int, Wing>) CORVANE_INLINE_LAMBDA {
+    constexpr CastlingRule rule = CastlingRules[Colour][Wing];
+    if ((castlingRights & rule.right) && empty(rule.mustBeEmpty[0]) && empty(rule.mustBeEmpty[1]) &&
+        (rule.emptyCount < 3 || empty(rule.mustBeEmpty[2])) &&
+        !board.isAttacked(rule.mustBeSafe[0], side) &&
+        !board.isAttacked(rule.mustBeSafe[1], side) &&
+        !board.isAttacked(rule.mustBeSafe[2], side)) {
+      out.quiet(base.withTo(rule.kingTo).withFlags(rule.flag));
+    }
   };
 
   for (std::uint32_t mask = board.liveEntries[black]; mask != 0; mask &= mask - 1) {
@@ -161,12 +171,16 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
     } else if (type == King) {
       // Castling first; invariant 3 puts the king on its home square and the rook
       // in its corner whenever a right is held.
+      using WhiteRules = std::integral_constant<int, 0>;
+      using BlackRules = std::integral_constant<int, 1>;
+      using QueensideRule = std::integral_constant<int, Queenside>;
+      using KingsideRule = std::integral_constant<int, Kingside>;
       if (!black) {
-        castle(CastlingRules[0][Queenside], base);
-        castle(CastlingRules[0][Kingside], base);
+        castle(base, WhiteRules{}, QueensideRule{});
+        castle(base, WhiteRules{}, KingsideRule{});
       } else {
-        castle(CastlingRules[1][Queenside], base);
-        castle(CastlingRules[1][Kingside], base);
+        castle(base, BlackRules{}, QueensideRule{});
+        castle(base, BlackRules{}, KingsideRule{});
       }
       steps(s, base, QueenDirections{});  // the king steps in the queen's order
     }

@@ -96,7 +96,8 @@ class Position {
   Bitboard pieces(int colour, int type) const { return byColour_[colour] & byType_[type]; }
   Bitboard ofType(int type) const { return byType_[type]; }
   Bitboard occupied() const { return byColour_[0] | byColour_[1]; }
-  int kingSquare(int colour) const { return lowestBit(pieces(colour, King)); }
+  // Masked: a position always has both kings, but the compiler cannot know it.
+  int kingSquare(int colour) const { return lowestBit(pieces(colour, King)) & 63; }
   int castlingRights() const { return castling_; }
   int enPassant() const { return ep_; }
   int halfmoveClock() const { return halfmove_; }
