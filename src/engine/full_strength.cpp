@@ -21,7 +21,7 @@ struct Anchor {
 // geometrically). From 2500 on the budget is beyond what a move's time allows
 // there: the full search on one thread is no stronger than about that level.
 constexpr Anchor Anchors[] = {
-    {1350, 3000, 70},     {1500, 6500, 55},     {2000, 100000, 0},
+    {1350, 3000, 70},     {1500, 6500, 55},     {2000, 50000, 0},
     {2500, 100000000, 0}, {2800, 400000000, 0},
 };
 
