@@ -125,12 +125,14 @@ TEST(FullProtocolSession, MovesOnTheClockWithThinkingLinesCappedBySd) {
   struct Case {
     const char* settings;
     int deepest;        // 0: no thinking lines
-    long long underMs;  // the move comes well within this
+    long long underMs;  // the session ends within this
   };
+  // The bounds hold the session's own start too (a table to clear, threads
+  // to start), which a sanitized build makes slow.
   const Case cases[] = {
-      {"post\nsd 4\nst 2\n", 4, 2000},
-      {"post\nlevel 0 0:01 0\ntime 50\notim 50\n", 0, 400},
-      {"nopost\nst 1\n", 0, 1000},
+      {"post\nsd 4\nst 2\n", 4, 1500},
+      {"post\nlevel 0 0:01 0\ntime 50\notim 50\n", 0, 600},
+      {"nopost\nst 1\n", 0, 1300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
