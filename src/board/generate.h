@@ -110,14 +110,18 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
     }
   };
   const auto empty = [&](int t) CORVANE_INLINE_LAMBDA { return squares[t].code == 0; };
-  // Each call names its rule by constant indices, so the squares compile in place.
-  const auto castle = [&](const CastlingRule& rule, Move base) CORVANE_INLINE_LAMBDA {
-    if ((castlingRights & rule.right) == 0) return;
-    for (int i = 0; i < rule.emptyCount; ++i)
-      if (!empty(rule.mustBeEmpty[i])) return;
-    for (const int s : rule.mustBeSafe)
-      if (board.isAttacked(s, side)) return;
-    out.quiet(base.withTo(rule.kingTo).withFlags(rule.flag));
+  // The rule by constant indices, so that its squares compile in place.
+  const auto castle = [&]<int Colour, int Wing>(
+                          Move base, std::integral_constant<int, Colour>,
+                          std::integral_constant<int, Wing>) CORVANE_INLINE_LAMBDA {
+    constexpr CastlingRule rule = CastlingRules[Colour][Wing];
+    if ((castlingRights & rule.right) && empty(rule.mustBeEmpty[0]) && empty(rule.mustBeEmpty[1]) &&
+        (rule.emptyCount < 3 || empty(rule.mustBeEmpty[2])) &&
+        !board.isAttacked(rule.mustBeSafe[0], side) &&
+        !board.isAttacked(rule.mustBeSafe[1], side) &&
+        !board.isAttacked(rule.mustBeSafe[2], side)) {
+      out.quiet(base.withTo(rule.kingTo).withFlags(rule.flag));
+    }
   };
 
   for (std::uint32_t mask = board.liveEntries[black]; mask != 0; mask &= mask - 1) {
@@ -167,12 +171,16 @@ CORVANE_NO_JUMP_TABLES Sink generateMoves(const Board& board, int side, Sink out
     } else if (type == King) {
       // Castling first; invariant 3 puts the king on its home square and the rook
       // in its corner whenever a right is held.
+      using WhiteRules = std::integral_constant<int, 0>;
+      using BlackRules = std::integral_constant<int, 1>;
+      using QueensideRule = std::integral_constant<int, Queenside>;
+      using KingsideRule = std::integral_constant<int, Kingside>;
       if (!black) {
-        castle(CastlingRules[0][Queenside], base);
-        castle(CastlingRules[0][Kingside], base);
+        castle(base, WhiteRules{}, QueensideRule{});
+        castle(base, WhiteRules{}, KingsideRule{});
       } else {
-        castle(CastlingRules[1][Queenside], base);
-        castle(CastlingRules[1][Kingside], base);
+        castle(base, BlackRules{}, QueensideRule{});
+        castle(base, BlackRules{}, KingsideRule{});
       }
       steps(s, base, QueenDirections{});  // the king steps in the queen's order
     }

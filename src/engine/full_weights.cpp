@@ -1,5 +1,6 @@
 // The full evaluation's weights, one table per term: S(middlegame, endgame) in
-// centipawns. Hand-set; corvane-tune rewrites this file with fitted values.
+// centipawns. Written by corvane-tune from self-play positions (corvane-datagen);
+// a hand edit is kept until the next fit.
 #include "engine/full_weights.h"
 
 namespace corvane::full {

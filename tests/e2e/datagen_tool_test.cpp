@@ -1,0 +1,101 @@
+// corvane-datagen as a process: the same seed and node count give the same
+// file whatever the threads, every line is a quiet position the tuner reads,
+// and bad arguments get the usage line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/full_position.h"
+#include "engine/full_tuner.h"
+#include "support/tempdir.h"
+
+namespace corvane {
+namespace {
+
+class DatagenTool : public testing::InTempDirectory {
+ protected:
+  // The tool's exit status, its standard error in .stderr.
+  static int run(const std::vector<std::string>& args) {
+    std::string command = CORVANE_DATAGEN_TOOL;
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " 2>.stderr >/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(DatagenTool, SameSeedSameFileAndEveryLineIsAQuietTrainingPosition) {
+  write("openings.fen",
+        "# two starts\n"
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 ; moves e2e4\n"
+        "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n");
+  const std::vector<std::string> common = {"--openings", "openings.fen", "--games",      "3",
+                                           "--nodes",    "500",          "--skip-plies", "2"};
+  auto args = [&](const char* out, const char* threads, const char* seed) {
+    std::vector<std::string> a = common;
+    a.insert(a.end(), {"-o", out, "--threads", threads, "--seed", seed});
+    return a;
+  };
+  ASSERT_EQ(run(args("one.txt", "1", "7")), 0) << read(".stderr");
+  ASSERT_EQ(run(args("two.txt", "3", "7")), 0) << read(".stderr");
+  ASSERT_EQ(run(args("other.txt", "2", "8")), 0) << read(".stderr");
+  const std::string one = read("one.txt");
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(one, read("two.txt"));
+  EXPECT_NE(one, read("other.txt"));
+  EXPECT_NE(read(".stderr").find("games 3"), std::string::npos) << read(".stderr");
+
+  std::istringstream lines(one);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    std::string fen;
+    double result = 0;
+    int score = 0;
+    ASSERT_TRUE(full::parseTrainingLine(line, fen, result, score)) << line;
+    full::Position pos;
+    ASSERT_TRUE(pos.setFromFen(fen.c_str())) << line;
+    EXPECT_FALSE(pos.inCheck()) << line;
+    EXPECT_TRUE(result == 0 || result == 0.5 || result == 1) << line;
+  }
+  // The bound on positions cuts the same file short.
+  ASSERT_EQ(run({"-o", "cut.txt", "--openings", "openings.fen", "--nodes", "500", "--skip-plies",
+                 "2", "--seed", "7", "--threads", "2", "--max-positions", "5"}),
+            0);
+  EXPECT_EQ(read("cut.txt"), one.substr(0, [&] {
+    std::size_t at = 0;
+    for (int i = 0; i < 5; ++i) at = one.find('\n', at) + 1;
+    return at;
+  }()));
+}
+
+TEST_F(DatagenTool, RefusesBadArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, 2, "no output named (-o FILE)"},
+      {{"-o", "x", "--nodes", "0"}, 2, "--nodes takes a number from 1 to 1000000000"},
+      {{"-o", "x", "--threads=many"}, 2, "--threads takes a number from 1 to 256"},
+      {{"-o", "x", "-o", "y"}, 2, "-o given twice"},
+      {{"-o", "x", "--frob"}, 2, "unknown option --frob"},
+      {{"-o", "x", "--openings", "missing.fen"}, 1, "cannot read 'missing.fen'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), c.status) << c.message;
+    EXPECT_EQ(read(".stderr").rfind(std::string("corvane-datagen: ") + c.message + "\n", 0), 0u)
+        << read(".stderr");
+  }
+  write("bad.fen", "not a position ; x\n");
+  EXPECT_EQ(run({"-o", "x", "--openings", "bad.fen"}), 1);
+  EXPECT_EQ(read(".stderr"), "corvane-datagen: bad.fen:1: not a position: not a position \n");
+}
+
+}  // namespace
+}  // namespace corvane
