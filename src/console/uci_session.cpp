@@ -294,12 +294,13 @@ class UciSession final : private SearchReporter {
       limits.multiPV = multiPV_;
     }
     limits.useBook = ownBook_;
-    lines_ = limits.multiPV;
+    // The full search numbers its lines always; the fixed one only with several.
+    numberLines_ = !classic_ || limits.multiPV > 1;
     service_.start(std::move(job));
   }
 
   // SearchReporter: on the service's worker thread.
-  void progress(const SearchProgress& p) override { say(infoLine(p, lines_ > 1)); }
+  void progress(const SearchProgress& p) override { say(infoLine(p, numberLines_)); }
   void bookMove(Move move) override { note("book move " + coordinateText(move)); }
   void bestMove(Move best, Move ponder) override { say(bestMoveLine(best, ponder)); }
 
@@ -311,7 +312,7 @@ class UciSession final : private SearchReporter {
   bool hasPosition_ = true;
   bool ownBook_ = true;
   int depthOption_ = DefaultDepth;
-  int lines_ = 1;  // the running search's multiPV; set before it starts
+  bool numberLines_ = false;  // the running search's lines carry multipv; set before it starts
   int multiPV_ = 1;
   bool classic_ = false;
   bool limitStrength_ = false;

@@ -287,6 +287,13 @@ struct SearchWorker {
 
   int evaluate(int ply) const { return evaluator.evaluate(positions[ply]); }
 
+  // The line of ply: m, then the child's line.
+  void extendLine(int ply, FMove m) {
+    pv[ply][ply] = m;
+    std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
+    pvLength[ply] = pvLength[ply + 1];
+  }
+
   template <bool Pv>
   int quiescence(int ply, int alpha, int beta);
   template <bool Pv>
@@ -358,11 +365,7 @@ int SearchWorker::quiescence(int ply, int alpha, int beta) {
       bestScore = score;
       if (score > alpha) {
         bestMove = m;
-        if (Pv) {
-          pv[ply][ply] = m;
-          std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
-          pvLength[ply] = pvLength[ply + 1];
-        }
+        if (Pv) extendLine(ply, m);
         if (score >= beta) break;
         alpha = score;
       }
@@ -509,11 +512,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
       bestScore = score;
       if (score > alpha) {
         bestMove = m;
-        if (Pv) {
-          pv[ply][ply] = m;
-          std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
-          pvLength[ply] = pvLength[ply + 1];
-        }
+        if (Pv) extendLine(ply, m);
         if (score >= beta) break;
         alpha = score;
       }
