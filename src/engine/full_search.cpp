@@ -20,7 +20,6 @@ constexpr int NullMoveDivisor = 3;
 constexpr int NullMoveEvalDivisor = 200;  // one ply more per this much above beta
 constexpr int RazorDepth = 2;
 constexpr int RazorMargin = 300;   // per ply
-constexpr int ReductionDepth = 4;  // internal iterative reduction without a table move
 constexpr int FutilityDepth = 8;
 constexpr int FutilityBase = 100;
 constexpr int FutilityPerPly = 90;
@@ -439,7 +438,6 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
       if (score >= beta) return score >= MateInMaxPly ? beta : score;
     }
   }
-  if (depth >= ReductionDepth && !ttMove && (Pv || cutNode)) --depth;
 
   FMoveList list;
   pos.generate(list, false);
