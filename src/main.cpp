@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/commands.h"
 #include "console/game.h"
@@ -9,7 +12,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: corvane [--help | --version]\n"
+    "Usage: corvane [--search full|classic] [--help | --version]\n"
     "A chess program for the text console, and an engine for graphical\n"
     "interfaces that speak the xboard or the UCI protocol.\n"
     "\n"
@@ -18,14 +21,50 @@ constexpr const char* kUsage =
     "working directory. An interface switches it to its protocol by sending\n"
     "'xboard' or 'uci' as the first line.\n"
     "\n"
-    "  -h, --help  print this text and exit\n"
-    "  --version   print the program's name and version and exit\n"
+    "  --search full|classic  the search that plays for the computer at the\n"
+    "                         console and over the xboard protocol: classic,\n"
+    "                         the default, searches each move to its depth\n"
+    "                         setting; full is far stronger and plays on the\n"
+    "                         interface's clock\n"
+    "  -h, --help             print this text and exit\n"
+    "  --version              print the program's name and version and exit\n"
     "\n"
     "See corvane(6).\n";
+
+enum class SearchChoice { Classic, Full, Bad };
+
+SearchChoice readSearchChoice(const char* word) {
+  if (word == nullptr) return SearchChoice::Bad;
+  if (std::strcmp(word, "full") == 0) return SearchChoice::Full;
+  if (std::strcmp(word, "classic") == 0) return SearchChoice::Classic;
+  return SearchChoice::Bad;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --search (as "--search WORD" or "--search=WORD") is read wherever it stands.
+  SearchChoice search = SearchChoice::Classic;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    constexpr std::string_view Option = "--search";
+    const std::string_view arg = argv[i];
+    if (arg != Option && arg.substr(0, Option.size() + 1) != "--search=") {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    const char* value =
+        arg == Option ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + Option.size() + 1;
+    search = readSearchChoice(value);
+    if (search == SearchChoice::Bad) {
+      std::cerr << "corvane: --search takes full or classic"
+                << (value ? std::string(", not '") + value + "'" : std::string()) << "\n"
+                << "Try 'corvane --help'.\n";
+      return 2;
+    }
+  }
+  argc = static_cast<int>(rest.size());
+  argv = rest.data();
   // Interfaces start the program bare; a lone --help or --version is answered
   // and anything else stays ignored, as it always was.
   if (argc == 2) {
@@ -41,6 +80,7 @@ int main(int argc, char** argv) {
   {
     corvane::Game game(std::cin, std::cout);
     game.terminalInput = isatty(0) == 1;
+    if (search == SearchChoice::Full) game.useFullSearch();
     // Prompts carry no line end and an interface waits for each reply: flush every write.
     std::cout << std::unitbuf;
     game.out << "\nOrrinvale 1.1 QT\n\n";

@@ -17,6 +17,7 @@
 #include "engine/fixed_depth_search.h"
 #include "game/computer.h"
 #include "game/fixed_depth_player.h"
+#include "game/full_player.h"
 #include "game/undo.h"
 #include "notation/coordinate.h"
 
@@ -32,6 +33,7 @@ enum class Needs {
   Game,        // hasGame: a side to move or a recorded result
   SideToMove,  // a game still being played
   Xboard,      // xboard mode; outside it the word is no command
+  FullXboard,  // xboard mode with the full search; else the word is no command
   Console,     // outside xboard mode; inside it the word is no command
 };
 
@@ -118,9 +120,11 @@ void bookCommand(Game& game, const CommandLine& line) {
     game.out << "Illegal number of parameters.\n";
   } else if (line.args[0] == "on") {
     computer.setUseBook(true);
+    if (game.fullComputer) game.fullComputer->setUseBook(true);
     game.out << "The AI is now using the openingbook.\n";
   } else if (line.args[0] == "off") {
     computer.setUseBook(false);
+    if (game.fullComputer) game.fullComputer->setUseBook(false);
     game.out << "The AI is now NOT using the openingbook.\n";
   } else {
     game.out << "Unknown parameter '" << line.args[0] << "'.\n";
@@ -139,6 +143,7 @@ void sdCommand(Game& game, const CommandLine& line) {
     return;
   }
   computer.setDepth(depth);
+  if (game.fullComputer) game.fullComputer->setDepth(depth);
   game.out << "Depth changed to: " << computer.depth() << '\n';
 }
 
@@ -185,21 +190,23 @@ constexpr Command kCommands[] = {
     {"name", Needs::Xboard, xboardName, ParseDone},
     {"time", Needs::Xboard, xboardTime, ParseDone},
     {"level", Needs::Xboard, xboardLevel, ParseDone},
-    {"otim", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"otim", Needs::Xboard, xboardOtim, ParseDone},
     {"ping", Needs::Xboard, xboardPing, ParseDone},
     {"?", Needs::Xboard, xboardIgnore, ParseDone},
     {"computer", Needs::Xboard, xboardIgnore, ParseDone},
     {"bogus", Needs::Xboard, xboardIgnore, ParseDone},
-    {"st", Needs::Xboard, xboardUnsupported, ParseDone},
-    {"post", Needs::Xboard, xboardUnsupported, ParseDone},
-    {"nopost", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"st", Needs::Xboard, xboardSt, ParseDone},
+    {"post", Needs::Xboard, xboardPost, ParseDone},
+    {"nopost", Needs::Xboard, xboardNopost, ParseDone},
     {"rating", Needs::Xboard, xboardUnsupported, ParseDone},
     {"ics", Needs::Xboard, xboardUnsupported, ParseDone},
     {"random", Needs::Xboard, xboardUnsupported, ParseDone},
     {"result", Needs::Xboard, xboardUnsupported, ParseDone},
     {"hard", Needs::Xboard, xboardUnsupported, ParseDone},
     {"easy", Needs::Xboard, xboardUnsupported, ParseDone},
-    {"analyze", Needs::Xboard, xboardUnsupported, ParseDone},
+    {"analyze", Needs::Xboard, xboardAnalyze, ParseDone},
+    {"memory", Needs::FullXboard, xboardMemory, ParseDone},
+    {"cores", Needs::FullXboard, xboardCores, ParseDone},
 };
 
 const Command* findCommand(const std::string& word) {
@@ -255,6 +262,9 @@ ParseResult ParseCommand(Game& game, const std::string& line) {
     case Needs::Xboard:
       if (!game.form().takesXboardCommands()) return ParseNoCommand;
       break;
+    case Needs::FullXboard:
+      if (!game.form().takesXboardCommands() || !game.fullComputer) return ParseNoCommand;
+      break;
     case Needs::Console:
       if (game.form().takesXboardCommands()) return ParseNoCommand;
       break;
@@ -272,6 +282,7 @@ void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 
 void newGame(Game& game) {
   game.computer->reset();
+  if (game.fullComputer) game.fullComputer->reset();
   game.history.clear();
   game.blackPlayer.setName("Computer");
   game.blackPlayer.colour = Black;

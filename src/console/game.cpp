@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/fixed_depth_player.h"
+#include "game/full_player.h"
 
 namespace corvane {
 
@@ -13,7 +14,19 @@ Game::Game(std::istream& input, std::ostream& output)
 
 Game::~Game() = default;
 
-Game::operator GameFlow() { return {*this, *computer, form()}; }
+void Game::useFullSearch() {
+  fullComputer = std::make_unique<FullPlayer>(*this, &computer->search().book());
+}
+
+ComputerPlayer& Game::player() {
+  return fullComputer ? static_cast<ComputerPlayer&>(*fullComputer) : *computer;
+}
+
+void Game::postThinking(bool on) {
+  if (fullComputer) fullComputer->setListener(on ? &thinking_ : nullptr);
+}
+
+Game::operator GameFlow() { return {*this, player(), form()}; }
 
 LineRead Game::readLine(std::string& line) {
   const LineRead read = corvane::readLine(in, line);

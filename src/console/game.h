@@ -15,7 +15,9 @@
 
 namespace corvane {
 
+class ComputerPlayer;
 class FixedDepthPlayer;
+class FullPlayer;
 
 class Game : public GameRecord {
  public:
@@ -26,7 +28,12 @@ class Game : public GameRecord {
   Game& operator=(const Game&) = delete;
 
   std::unique_ptr<FixedDepthPlayer> computer;
+  // The full search, when the command line chose it: it then plays for the
+  // computer's seat, and the fixed search keeps only its book.
+  std::unique_ptr<FullPlayer> fullComputer;
   int xboardMode = 0;  // chooses the form; set by "xboard", never cleared
+  // The xboard protocol's analysis runs between the lines read ("analyze" to "exit").
+  bool analysing = false;
 
   std::istream& in;
   std::ostream& out;
@@ -39,6 +46,13 @@ class Game : public GameRecord {
   // to keep is answered at the console; the caller asks again or reads on.
   LineRead readLine(std::string& line);
 
+  // The full search from now on, with the fixed search's book.
+  void useFullSearch();
+  ComputerPlayer& player();
+  // Prints the full search's finished depths in the xboard protocol's form (post), or stops
+  // (nopost).
+  void postThinking(bool on);
+
   Form& form() { return xboardMode != 0 ? static_cast<Form&>(xboard_) : console_; }
   // Every game-flow operation takes the game as its record, computer and dialogue.
   operator GameFlow();
@@ -46,6 +60,7 @@ class Game : public GameRecord {
  private:
   ConsoleForm console_{*this};
   XboardForm xboard_{*this};
+  XboardThinking thinking_{out};
 };
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include "console/files.h"
 #include "console/game.h"
 #include "game/fixed_depth_player.h"
+#include "game/full_player.h"
 #include "game/play.h"
 #include "notation/coordinate.h"
 
@@ -40,7 +41,22 @@ void runMainLoop(Game& game) {
   std::string line;
   for (;;) {
     game.form().chatter(prompt(game.board));
-    const LineRead read = game.readLine(line);
+    // The analysis runs while the next line is awaited; every line stops it,
+    // and it starts again on the position the line leaves, until "exit".
+    if (game.analysing) {
+      game.whitePlayer.isHuman = game.blackPlayer.isHuman = 1;
+      game.fullComputer->startAnalysis(game.board);
+    }
+    LineRead read = game.readLine(line);
+    if (game.analysing) {
+      // "." asks how the analysis goes; it goes on.
+      while (read == LineRead::Whole && line == ".") read = game.readLine(line);
+      game.fullComputer->stopAnalysis();
+      if (read == LineRead::Whole && line == "exit") {
+        game.analysing = false;
+        continue;
+      }
+    }
     if (read == LineRead::End) {
       // A closed input ends the program as "quit" does.
       sayGoodbye(game);

@@ -18,6 +18,7 @@
 #include "engine/fixed_depth_backend.h"
 #include "engine/fixed_depth_search.h"
 #include "engine/full_backend.h"
+#include "engine/full_strength.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
 #include "game/fixed_depth_player.h"
@@ -102,6 +103,10 @@ class UciSession final : private SearchReporter {
         " min 0 max " + std::to_string(MaxMoveOverheadMs));
     say("option name Ponder type check default false");
     say("option name Threads type spin default 1 min 1 max " + std::to_string(mostThreads()));
+    say("option name UCI_LimitStrength type check default false");
+    say("option name UCI_Elo type spin default " + std::to_string(full::DefaultStrengthElo) +
+        " min " + std::to_string(full::MinStrengthElo) + " max " +
+        std::to_string(full::MaxStrengthElo));
     say("uciok");
   }
 
@@ -217,6 +222,22 @@ class UciSession final : private SearchReporter {
     } else if (key == "ponder") {
       const std::string v = lowerCase(value);
       if (v != "true" && v != "false") note("Ponder takes true or false, not " + quoted(value));
+    } else if (key == "uci_limitstrength") {
+      const std::string v = lowerCase(value);
+      if (v == "true" || v == "false") {
+        service_.stop();
+        limitStrength_ = v == "true";
+        full_.setStrength(limitStrength_ ? std::optional<int>(elo_) : std::nullopt);
+      } else {
+        note("UCI_LimitStrength takes true or false, not " + quoted(value));
+      }
+    } else if (key == "uci_elo") {
+      std::int64_t elo = 0;
+      if (number(full::MinStrengthElo, full::MaxStrengthElo, elo)) {
+        service_.stop();
+        elo_ = static_cast<int>(elo);
+        if (limitStrength_) full_.setStrength(elo_);
+      }
     } else if (key == "ownbook") {
       const std::string v = lowerCase(value);
       if (v == "true" || v == "false") {
@@ -273,12 +294,13 @@ class UciSession final : private SearchReporter {
       limits.multiPV = multiPV_;
     }
     limits.useBook = ownBook_;
-    lines_ = limits.multiPV;
+    // The full search numbers its lines always; the fixed one only with several.
+    numberLines_ = !classic_ || limits.multiPV > 1;
     service_.start(std::move(job));
   }
 
   // SearchReporter: on the service's worker thread.
-  void progress(const SearchProgress& p) override { say(infoLine(p, lines_ > 1)); }
+  void progress(const SearchProgress& p) override { say(infoLine(p, numberLines_)); }
   void bookMove(Move move) override { note("book move " + coordinateText(move)); }
   void bestMove(Move best, Move ponder) override { say(bestMoveLine(best, ponder)); }
 
@@ -290,9 +312,11 @@ class UciSession final : private SearchReporter {
   bool hasPosition_ = true;
   bool ownBook_ = true;
   int depthOption_ = DefaultDepth;
-  int lines_ = 1;  // the running search's multiPV; set before it starts
+  bool numberLines_ = false;  // the running search's lines carry multipv; set before it starts
   int multiPV_ = 1;
   bool classic_ = false;
+  bool limitStrength_ = false;
+  int elo_ = full::DefaultStrengthElo;
   FixedDepthBackend fixed_;
   FullBackend full_;
   ChosenBackend chosen_;

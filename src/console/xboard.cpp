@@ -1,13 +1,18 @@
 #include "console/xboard.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 #include "console/commands.h"
 #include "console/game.h"
 #include "game/fixed_depth_player.h"
+#include "game/full_player.h"
+#include "notation/coordinate.h"
 
 namespace corvane {
 
@@ -20,6 +25,34 @@ constexpr int BaseDepth = 6;
 constexpr int DeepBaseDepth = 7;
 constexpr int ShortClockDepth = 5;
 constexpr int MillisecondsPerSecond = 1000;
+constexpr int MillisecondsPerCentisecond = 10;
+constexpr int SecondsPerMinute = 60;
+constexpr std::int64_t MicrosPerCentisecond = 10000;
+// The protocol's mate scores: this plus the moves to the mate.
+constexpr int XboardMateScore = 100000;
+// Clock values beyond this (milliseconds, about 24 days) are held to it.
+constexpr double LongestClockMs = 2e9;
+
+// A time word in seconds (fractions allowed) as milliseconds, never negative.
+std::int64_t secondsToMs(const std::string& word) {
+  const double seconds = std::strtod(word.c_str(), nullptr);
+  if (!(seconds > 0)) return 0;
+  return static_cast<std::int64_t>(std::min(seconds * MillisecondsPerSecond, LongestClockMs));
+}
+
+// "level"'s base: minutes, or minutes:seconds.
+std::int64_t baseToMs(const std::string& word) {
+  const std::size_t colon = word.find(':');
+  const double minutes = std::strtod(word.substr(0, colon).c_str(), nullptr);
+  double seconds = minutes > 0 ? minutes * SecondsPerMinute : 0;
+  if (colon != std::string::npos) seconds += std::strtod(word.c_str() + colon + 1, nullptr);
+  if (!(seconds > 0)) return 0;
+  return static_cast<std::int64_t>(std::min(seconds * MillisecondsPerSecond, LongestClockMs));
+}
+
+std::int64_t centisToMs(const std::string& word) {
+  return std::max<std::int64_t>(readNumber(word), 0) * MillisecondsPerCentisecond;
+}
 
 // One printf-formatted report line of the clock rule (short: a label and a number).
 template <typename... Args>
@@ -55,12 +88,29 @@ void clockRule(Game& game, int t, bool reportMoveCount) {
 
 }  // namespace
 
+std::string xboardThinkingLine(const SearchProgress& line) {
+  const int score = !line.mate       ? line.score
+                    : line.score > 0 ? XboardMateScore + line.score
+                                     : -XboardMateScore + line.score;
+  std::string text = std::to_string(line.depth) + ' ' + std::to_string(score) + ' ' +
+                     std::to_string(line.micros / MicrosPerCentisecond) + ' ' +
+                     std::to_string(line.nodes);
+  for (const Move m : line.pv) text += ' ' + coordinateText(m);
+  return text;
+}
+
+void XboardThinking::thinking(const SearchProgress& line) {
+  out_ << xboardThinkingLine(line) << '\n' << std::flush;
+}
+
 void enterXboardMode(Game& game, const CommandLine&) {
   game.xboardMode = 1;
   std::signal(SIGINT, SIG_IGN);
 }
 
-void xboardProtover(Game& game, const CommandLine&) { game.out << '\n' << kFeatureLine << '\n'; }
+void xboardProtover(Game& game, const CommandLine&) {
+  game.out << '\n' << (game.fullComputer ? kFullFeatureLine : kFeatureLine) << '\n';
+}
 
 void xboardForce(Game& game, const CommandLine&) {
   game.blackPlayer.isHuman = 1;
@@ -88,10 +138,23 @@ void xboardName(Game& game, const CommandLine& line) {
 }
 
 void xboardTime(Game& game, const CommandLine& line) {
+  if (game.fullComputer) {
+    game.fullComputer->clock().ownMs = centisToMs(line.args[0]);
+    return;
+  }
   clockRule(game, readNumber(line.args[0]), true);
 }
 
 void xboardLevel(Game& game, const CommandLine& line) {
+  if (game.fullComputer) {
+    PlayerClock& clock = game.fullComputer->clock();
+    clock.movesPerSession = std::max(readNumber(line.args[0]), 0);
+    clock.baseMs = baseToMs(line.args[1]);
+    clock.incrementMs = secondsToMs(line.args[2]);
+    clock.moveTimeMs = -1;
+    clock.ownMs = NoClock;
+    return;
+  }
   // The base time comes in seconds; held to int so a huge value cannot overflow.
   const long long t = static_cast<long long>(readNumber(line.args[1])) * MillisecondsPerSecond;
   const int clamped = t > INT_MAX ? INT_MAX : (t < INT_MIN ? INT_MIN : static_cast<int>(t));
@@ -100,6 +163,41 @@ void xboardLevel(Game& game, const CommandLine& line) {
 
 void xboardPing(Game& game, const CommandLine& line) {
   game.out << "pong " << line.args[0] << '\n';
+}
+
+void xboardOtim(Game& game, const CommandLine& line) {
+  if (!game.fullComputer) return xboardUnsupported(game, line);
+  game.fullComputer->clock().opponentMs = centisToMs(line.args[0]);
+}
+
+void xboardSt(Game& game, const CommandLine& line) {
+  if (!game.fullComputer) return xboardUnsupported(game, line);
+  game.fullComputer->clock().moveTimeMs = secondsToMs(line.args[0]);
+}
+
+void xboardPost(Game& game, const CommandLine& line) {
+  if (!game.fullComputer) return xboardUnsupported(game, line);
+  game.postThinking(true);
+}
+
+void xboardNopost(Game& game, const CommandLine& line) {
+  if (!game.fullComputer) return xboardUnsupported(game, line);
+  game.postThinking(false);
+}
+
+void xboardMemory(Game& game, const CommandLine& line) {
+  if (game.fullComputer) game.fullComputer->setHashMiB(readNumber(line.args[0]));
+}
+
+void xboardCores(Game& game, const CommandLine& line) {
+  if (game.fullComputer) game.fullComputer->setThreads(readNumber(line.args[0]));
+}
+
+void xboardAnalyze(Game& game, const CommandLine& line) {
+  if (!game.fullComputer) return xboardUnsupported(game, line);
+  // The interface sends the moves to analyse; none of them is answered.
+  xboardForce(game, line);
+  game.analysing = true;
 }
 
 void xboardUnsupported(Game& game, const CommandLine& line) {

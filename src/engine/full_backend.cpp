@@ -18,12 +18,37 @@ constexpr int FullHardShareFactor = 5;
 constexpr int IncrementUsedPercent = 75;
 constexpr std::int64_t MicrosPerMilli = 1000;
 
-// Turns the full search's lines into Corvane moves on the job's board.
+// A root line of the deepest finished iteration, kept for a limited search's choice.
+struct KeptLine {
+  FMove move;
+  FMove reply;
+  int score = 0;
+};
+
+// Turns the full search's lines into Corvane moves on the job's board; only
+// the lines the interface asked for are passed on, and the finished
+// iteration's lines are kept.
 class LineReporter final : public full::FullReporter {
  public:
-  LineReporter(const Board& root, SearchReporter& out) : root_(root), out_(out) {}
+  LineReporter(const Board& root, SearchReporter& out, int shownLines)
+      : root_(root), out_(out), shownLines_(shownLines) {}
+
+  std::span<const KeptLine> kept() const {
+    return std::span<const KeptLine>(kept_, static_cast<std::size_t>(keptCount_));
+  }
 
   void iteration(const full::FullInfo& info) override {
+    if (info.bound == full::ExactBound && info.pvLength > 0 &&
+        info.multipv <= full::StrengthLines) {
+      if (info.depth != keptDepth_) {
+        keptDepth_ = info.depth;
+        keptCount_ = 0;
+      }
+      if (info.multipv == keptCount_ + 1) {
+        kept_[keptCount_++] = {info.pv[0], info.pvLength > 1 ? info.pv[1] : FMove(), info.score};
+      }
+    }
+    if (info.multipv > shownLines_) return;
     Board board = root_;
     int count = 0;
     for (int i = 0; i < info.pvLength && count < full::MaxPly; ++i) {
@@ -52,8 +77,19 @@ class LineReporter final : public full::FullReporter {
  private:
   const Board& root_;
   SearchReporter& out_;
+  int shownLines_;
   Move line_[full::MaxPly];
+  KeptLine kept_[full::StrengthLines];
+  int keptCount_ = 0;
+  int keptDepth_ = 0;
 };
+
+// A seed for one position: the same position and seed draw the same.
+std::uint64_t positionSeed(std::uint64_t seed, full::Key key) {
+  std::uint64_t z = seed ^ (key * 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 31)) * 0xBF58476D1CE4E5B9ULL;
+  return z ^ (z >> 29);
+}
 
 }  // namespace
 
@@ -71,6 +107,11 @@ TimeBudget fullClockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, in
   budget.softMs = std::max<std::int64_t>(budget.softMs, 1);
   budget.hardMs = std::max<std::int64_t>(budget.hardMs, 1);
   return budget;
+}
+
+void FullBackend::setStrength(std::optional<int> elo) {
+  strength_.reset();
+  if (elo) strength_ = full::strengthLevel(*elo);
 }
 
 std::optional<TimeBudget> FullBackend::timeBudget(const SearchJob& job) const {
@@ -129,6 +170,12 @@ SearchOutcome FullBackend::run(const SearchJob& job, const SearchControl& contro
   if (limits.depth > 0) fl.depth = std::min(limits.depth, full::MaxPly - 1);
   if (limits.nodes >= 0) fl.nodes = std::max<std::int64_t>(limits.nodes, 1);
   fl.multiPV = std::clamp(limits.multiPV, 1, full::MaxMultiPV);
+  const int shownLines = fl.multiPV;
+  if (strength_) {
+    fl.nodes = std::min(fl.nodes, std::max<std::int64_t>(strength_->nodes, 1));
+    // A level that never settles for a worse move needs no other lines.
+    if (strength_->temperatureCp > 0) fl.multiPV = std::max(fl.multiPV, full::StrengthLines);
+  }
   fl.mate = limits.mate;
   fl.softDeadline = &control.softDeadline;
   fl.hardDeadline = &control.hardDeadline;
@@ -136,7 +183,7 @@ SearchOutcome FullBackend::run(const SearchJob& job, const SearchControl& contro
   // A clock's share stretches with the search's doubts; movetime is exact.
   if (budget && limits.moveTime < 0) fl.softSpanMicros = budget->softMs * MicrosPerMilli;
 
-  LineReporter lines(root, reporter);
+  LineReporter lines(root, reporter, shownLines);
   const full::FullResult r =
       search_.search(pos, keys.data() + (keys.size() - kept), kept, fl, control.stop, &lines);
   if (r.best.isNone()) {
@@ -145,13 +192,28 @@ SearchOutcome FullBackend::run(const SearchJob& job, const SearchControl& contro
     reporter.progress(none);
     return {};
   }
-  const Move best = Position::toBoardMove(r.best, root);
+  FMove chosen = r.best;
+  FMove reply = r.ponder;
+  if (strength_ && lines.kept().size() > 1) {
+    full::StrengthLine scores[full::StrengthLines];
+    std::size_t count = 0;
+    for (const KeptLine& line : lines.kept()) scores[count++].score = line.score;
+    const int pick = full::chooseStrengthLine(std::span<const full::StrengthLine>(scores, count),
+                                              *strength_, positionSeed(strengthSeed_, pos.key()));
+    // The first line stays the search's own best, which may come from a deeper, unfinished
+    // iteration.
+    if (pick > 0) {
+      chosen = lines.kept()[static_cast<std::size_t>(pick)].move;
+      reply = lines.kept()[static_cast<std::size_t>(pick)].reply;
+    }
+  }
+  const Move best = Position::toBoardMove(chosen, root);
   Move ponder;
-  if (r.ponder && best) {
+  if (reply && best) {
     Board after = root;
     after.makeMove(best);
     after.toggleSide();
-    ponder = Position::toBoardMove(r.ponder, after);
+    ponder = Position::toBoardMove(reply, after);
   }
   return {best, ponder};
 }

@@ -8,6 +8,7 @@
 
 #include "engine/book.h"
 #include "engine/full_search.h"
+#include "engine/full_strength.h"
 #include "engine/search_backend.h"
 
 namespace corvane {
@@ -33,11 +34,17 @@ class FullBackend final : public SearchBackend {
   void newGame() { search_.newGame(); }
   void setMoveOverheadMs(std::int64_t ms) { overheadMs_ = ms; }
   void setThreads(int count) { search_.setThreads(count); }
+  // A rating to play at (full::strengthLevel), or none for full strength.
+  void setStrength(std::optional<int> elo);
+  // The seed of a limited search's choices, mixed with each position's key.
+  void setStrengthSeed(std::uint64_t seed) { strengthSeed_ = seed; }
 
  private:
   const OpeningBook* book_;
   full::FullSearch search_;
   std::int64_t overheadMs_ = MoveOverheadMs;
+  std::optional<full::StrengthLevel> strength_;
+  std::uint64_t strengthSeed_ = full::DefaultStrengthSeed;
 };
 
 }  // namespace corvane

@@ -20,7 +20,6 @@ constexpr int NullMoveDivisor = 3;
 constexpr int NullMoveEvalDivisor = 200;  // one ply more per this much above beta
 constexpr int RazorDepth = 2;
 constexpr int RazorMargin = 300;   // per ply
-constexpr int ReductionDepth = 4;  // internal iterative reduction without a table move
 constexpr int FutilityDepth = 8;
 constexpr int FutilityBase = 100;
 constexpr int FutilityPerPly = 90;
@@ -287,6 +286,13 @@ struct SearchWorker {
 
   int evaluate(int ply) const { return evaluator.evaluate(positions[ply]); }
 
+  // The line of ply: m, then the child's line.
+  void extendLine(int ply, FMove m) {
+    pv[ply][ply] = m;
+    std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
+    pvLength[ply] = pvLength[ply + 1];
+  }
+
   template <bool Pv>
   int quiescence(int ply, int alpha, int beta);
   template <bool Pv>
@@ -358,11 +364,7 @@ int SearchWorker::quiescence(int ply, int alpha, int beta) {
       bestScore = score;
       if (score > alpha) {
         bestMove = m;
-        if (Pv) {
-          pv[ply][ply] = m;
-          std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
-          pvLength[ply] = pvLength[ply + 1];
-        }
+        if (Pv) extendLine(ply, m);
         if (score >= beta) break;
         alpha = score;
       }
@@ -436,7 +438,6 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
       if (score >= beta) return score >= MateInMaxPly ? beta : score;
     }
   }
-  if (depth >= ReductionDepth && !ttMove && (Pv || cutNode)) --depth;
 
   FMoveList list;
   pos.generate(list, false);
@@ -509,11 +510,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
       bestScore = score;
       if (score > alpha) {
         bestMove = m;
-        if (Pv) {
-          pv[ply][ply] = m;
-          std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
-          pvLength[ply] = pvLength[ply + 1];
-        }
+        if (Pv) extendLine(ply, m);
         if (score >= beta) break;
         alpha = score;
       }

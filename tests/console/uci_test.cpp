@@ -34,6 +34,8 @@ const std::string kHandshake =
     "option name Threads type spin default 1 min 1 max " +
     std::to_string(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 64, 256)) +
     "\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 1350 min 1350 max 2800\n"
     "uciok\n";
 
 // Everything the UCI session writes for the lines after "uci".

@@ -1,6 +1,6 @@
 // Arguments of the built program and tools: --help and --version answer and
-// exit 0, bad tool arguments give the usage line and 2, and the program
-// ignores every other argument.
+// exit 0, bad tool arguments give the usage line and 2, the program's --search
+// takes full or classic (else 2), and it ignores every other argument.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -44,6 +44,8 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+const char* const kProgramUsage = "Usage: corvane [--search full|classic] [--help | --version]\n";
+
 TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
   struct Case {
     const char* program;
@@ -51,8 +53,9 @@ TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
     const char* start;  // of standard output
   };
   const Case cases[] = {
-      {CORVANE_PROGRAM, "--help", "Usage: corvane [--help | --version]\n"},
-      {CORVANE_PROGRAM, "-h", "Usage: corvane [--help | --version]\n"},
+      {CORVANE_PROGRAM, "--help", kProgramUsage},
+      {CORVANE_PROGRAM, "-h", kProgramUsage},
+      {CORVANE_PROGRAM, "--search full --help", kProgramUsage},
       {CORVANE_PERFT_TOOL, "--help",
        "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
       {CORVANE_PERFT_TOOL, "-h", "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
@@ -78,6 +81,35 @@ TEST(CommandLine, ProgramIgnoresEveryOtherArgument) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(startsWith(r.out, "\nOrrinvale 1.1 QT\n\n")) << r.out;
     EXPECT_NE(r.out.find("No Game ] Goodbye.\n"), std::string::npos) << r.out;
+  }
+}
+
+TEST(CommandLine, SearchChoosesTheSearchAndRefusesAnythingElse) {
+  for (const char* args :
+       {"--search classic", "--search full", "--search=full", "xboard --search full"}) {
+    SCOPED_TRACE(args);
+    const ProgramRun r = run(CORVANE_PROGRAM, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.out, "\nOrrinvale 1.1 QT\n\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  struct Case {
+    const char* args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"--search", "corvane: --search takes full or classic\n"},
+      {"--search Full", "corvane: --search takes full or classic, not 'Full'\n"},
+      {"--search fast --help", "corvane: --search takes full or classic, not 'fast'\n"},
+      {"--search=", "corvane: --search takes full or classic, not ''\n"},
+      {"--search full --search clasic", "corvane: --search takes full or classic, not 'clasic'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = run(CORVANE_PROGRAM, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(c.err) + "Try 'corvane --help'.\n");
   }
 }
 

@@ -461,5 +461,56 @@ TEST(UciProgramFull, StopAndPonderhitAnswerPromptly) {
   expectFullProtocolLines(lines);
 }
 
+TEST(UciProgramFull, ALimitedEngineAnswersLegalMovesAndStopsAtOnce) {
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("setoption name UCI_LimitStrength value true");
+  uci.send("setoption name UCI_Elo value 1350");
+  uci.send("setoption name UCI_Elo value 99");
+  uci.send("setoption name UCI_LimitStrength value maybe");
+  uci.send("isready");
+  ASSERT_TRUE(uci.waitFor("readyok\n", 10000));
+  const std::vector<std::string> notes = uci.take();
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0], "info string UCI_Elo takes a number from 1350 to 2800, not '99'");
+  EXPECT_EQ(notes[1], "info string UCI_LimitStrength takes true or false, not 'maybe'");
+
+  // A game's worth of positions, each answered by a legal move within its time.
+  struct Case {
+    const char* fen;
+    const char* go;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "go wtime 60000 btime 60000"},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "go movetime 500"},
+      {"8/P7/8/8/8/8/6k1/4K3 w - - 0 1", "go wtime 1000 btime 1000"},
+      {"4k3/8/8/8/8/8/4p3/4K3 w - - 0 1", "go depth 12"},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go nodes 20000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    uci.send(std::string("position fen ") + c.fen);
+    const long long start = nowMs();
+    const std::vector<std::string> lines = uci.answer(c.go, 20000);
+    EXPECT_LT(nowMs() - start, 5000);
+    expectFullProtocolLines(lines);
+    expectLegalLines(c.fen, {}, infoLines(lines));
+    Board board;
+    ASSERT_EQ(board.setFromFen(c.fen), FenOk);
+    const std::string best = splitWords(bestMoveOf(lines))[0];
+    EXPECT_FALSE(parseCoordinateMove(best.c_str(), board).isNone()) << best;
+  }
+
+  // At the top level the budget is larger; stop still ends an infinite search at once.
+  uci.send("setoption name UCI_Elo value 2800");
+  uci.send("position startpos moves e2e4");
+  uci.send("go infinite");
+  ASSERT_TRUE(uci.waitFor("info depth 4", 30000));
+  const long long start = nowMs();
+  const std::vector<std::string> lines = uci.answer("stop", 10000);
+  EXPECT_LT(nowMs() - start, 500);
+  expectFullProtocolLines(lines);
+}
+
 }  // namespace
 }  // namespace corvane

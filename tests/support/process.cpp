@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace corvane::testing {
 
@@ -23,7 +24,12 @@ long long nowUs() {
 
 long long nowMs() { return nowUs() / 1000; }
 
-Child::Child(const std::string& program, const std::string& workDir) {
+Child::Child(const std::string& program, const std::string& workDir,
+             const std::vector<std::string>& args) {
+  // Built before the fork: the child may only exec.
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   int in[2];
   int out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -41,7 +47,7 @@ Child::Child(const std::string& program, const std::string& workDir) {
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(in[0]);

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace corvane::testing {
 
@@ -13,8 +14,9 @@ long long nowMs();
 
 class Child {
  public:
-  // Starts the program in workDir.
-  Child(const std::string& program, const std::string& workDir);
+  // Starts the program in workDir, with args as its arguments.
+  Child(const std::string& program, const std::string& workDir,
+        const std::vector<std::string>& args = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

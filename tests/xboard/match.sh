@@ -5,11 +5,13 @@
 # a crash, a protocol error or on time (a hung engine loses on time), when an
 # engine process ended badly, or when the match did not finish.
 #
-# Usage: match.sh [--engine PATH] [--games N] [--tc MINUTES] [--inc SECONDS]
-#                 [--out DIR] [--opponent PATH] [--guard SECONDS] [--uci]
+# Usage: match.sh [--engine PATH] [--engine-arg WORD]... [--games N] [--tc MINUTES]
+#                 [--inc SECONDS] [--out DIR] [--opponent PATH] [--guard SECONDS] [--uci]
 #        match.sh --summary-only --out DIR --games N [--uci]  (summarise a finished run again)
 # --uci plays the engine in its UCI mode behind Debian's polyglot, and checks
 # the UCI lines it sent (polyglot's log) instead of its xboard lines.
+# --engine-arg passes one word to the engine's command line (repeat it for
+# more; e.g. --engine-arg --search --engine-arg full).
 # Needs Debian's xboard, fairymax and xvfb (xvfb-run), and a C compiler for the relay.
 set -euo pipefail
 
@@ -23,10 +25,12 @@ opponent="$(command -v fairymax || echo /usr/games/fairymax)"
 guard=""
 summary_only=0
 uci=0
+engine_args=()
 
 while (($#)); do
   case "$1" in
     --engine) engine="$2"; shift 2 ;;
+    --engine-arg) engine_args+=("$2"); shift 2 ;;
     --games) games="$2"; shift 2 ;;
     --tc) tc="$2"; shift 2 ;;
     --inc) inc="$2"; shift 2 ;;
@@ -35,7 +39,7 @@ while (($#)); do
     --guard) guard="$2"; shift 2 ;;
     --summary-only) summary_only=1; shift ;;
     --uci) uci=1; shift ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "match.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -78,7 +82,7 @@ stderr_log="$out/engine-stderr.txt" console="$out/xboard-output.txt" uci_log="$o
 rm -f "$pgn" "$debug" "$status" "$stderr_log" "$console" "$uci_log"
 cc -std=c11 -O2 -o "$out/relay" "$here/relay.c"
 mkdir -p "$out/engine-dir" "$out/opponent-dir"
-first="$out/relay $status $stderr_log $engine" reuse_first=()
+first="$out/relay $status $stderr_log $engine${engine_args[*]:+ ${engine_args[*]}}" reuse_first=()
 if ((uci)); then
   # Polyglot speaks xboard to XBoard and UCI to the relayed engine; a fresh
   # polyglot (and engine) per game, as in the xboard match.
@@ -93,7 +97,7 @@ INI
   first="$polyglot $out/polyglot.ini" reuse_first=(-xreuse)
 fi
 
-echo "match: $games games, $(basename "$engine") against $(basename "$opponent"), ${tc} min + ${inc} s, in $out"
+echo "match: $games games, $(basename "$engine")${engine_args[*]:+ ${engine_args[*]}} against $(basename "$opponent"), ${tc} min + ${inc} s, in $out"
 start=$(date +%s)
 # XBoard prints the final score but does not always exit afterwards, so the
 # script ends it (its own process group: XBoard, the X server, the engines).
@@ -195,7 +199,7 @@ else
   # Every line the engine sent must be one the protocol expects from it (the
   # start-up lines come before the interface's "xboard" and are ignored by it).
   grep -E '^[0-9]+ <first : ' "$debug" 2>/dev/null | sed -E 's/^[0-9]+ <first : //' |
-    grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|Board set OK\.|Orrinvale 1\.1 QT|Loading Openingbook into memory\. \(Please Wait\)| Type .help. for help\. See known bugs with .about.\.|No Game \] |)$' \
+    grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)+|Board set OK\.|Orrinvale 1\.1 QT|Loading Openingbook into memory\. \(Please Wait\)| Type .help. for help\. See known bugs with .about.\.|No Game \] |)$' \
     >"$out/unexpected-lines.txt" || true
 fi
 if [[ -s $out/unexpected-lines.txt ]]; then

@@ -1,0 +1,143 @@
+#include "game/full_player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "engine/fixed_depth_search.h"
+
+namespace corvane {
+
+namespace {
+
+// A draw is taken while the last search's score for the computer was no better than this.
+constexpr int DrawAcceptCp = 0;
+
+// The legal move of board with m's squares and promotion, or the null move.
+Move legalTwin(Board& board, Move m) {
+  if (m.isNone()) return m;
+  Board scratch = board;
+  MoveList legal;
+  scratch.legalMoves(scratch.sideToMove, legal);
+  for (const Move candidate : legal) {
+    if (candidate.from() == m.from() && candidate.to() == m.to() &&
+        candidate.promotionPiece() == m.promotionPiece()) {
+      return candidate;
+    }
+  }
+  return Move();
+}
+
+}  // namespace
+
+FullPlayer::FullPlayer(const GameRecord& record, const OpeningBook* book)
+    : record_(record), backend_(book), depth_(DefaultDepth), service_(backend_, *this) {}
+
+FullPlayer::~FullPlayer() = default;
+
+void FullPlayer::setDepth(int depth) {
+  depth_ = std::clamp(depth, MinDepthSetting, MaxDepthSetting);
+  depthCapped_ = true;
+}
+
+void FullPlayer::setHashMiB(int mib) {
+  service_.stop();
+  backend_.setHashMiB(std::clamp(mib, full::MinHashMiB, full::MaxHashMiB));
+}
+
+void FullPlayer::setThreads(int count) {
+  service_.stop();
+  backend_.setThreads(std::clamp(count, 1, full::MaxThreads));
+}
+
+void FullPlayer::reset() {
+  service_.stop();
+  backend_.newGame();
+  lastScore_ = 0;
+  lastMate_ = false;
+}
+
+bool FullPlayer::acceptsDraw(int) const {
+  return lastMate_ ? lastScore_ < 0 : lastScore_ <= DrawAcceptCp;
+}
+
+SearchJob FullPlayer::jobFor(const Board& board) const {
+  SearchJob job;
+  // The game from its start, so the search sees its repetitions; a board
+  // that the record does not lead to is searched on its own.
+  Board setUp;
+  setUp.setFromFen(record_.setUp != 0 ? record_.setupFen.c_str() : "D");
+  const MoveList& played = record_.history.moves;
+  std::vector<Move> moves(played.entries, played.entries + played.count);
+  if (playedFrom(setUp, moves).toFen() == board.toFen()) {
+    job.setUp = setUp;
+    job.moves = std::move(moves);
+  } else {
+    job.setUp = board;
+  }
+  return job;
+}
+
+ComputerMove FullPlayer::play(Board& board) {
+  service_.stop();
+  SearchJob job = jobFor(board);
+  SearchLimits& limits = job.limits;
+  const int us = SearchLimits::clockIndex(board.sideToMove);
+  const PlayerClock& c = clock_;
+  const std::int64_t left = c.ownMs != NoClock ? c.ownMs : c.baseMs;
+  const bool timed = c.moveTimeMs >= 0 || left != NoClock;
+  if (c.moveTimeMs >= 0) {
+    limits.moveTime = c.moveTimeMs;
+  } else if (left != NoClock) {
+    limits.time[us] = left;
+    limits.increment[us] = c.incrementMs;
+    if (c.movesPerSession > 0) {
+      const int movesMade = record_.history.moves.count / 2;
+      limits.movesToGo = c.movesPerSession - movesMade % c.movesPerSession;
+    }
+  }
+  if (!timed || depthCapped_) limits.depth = depth_;
+  limits.useBook = useBook_;
+  best_ = Move();
+  nodes_ = 0;
+  fromBook_ = false;
+  const auto started = std::chrono::steady_clock::now();
+  service_.start(std::move(job));
+  service_.waitIdle();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  ComputerMove answer;
+  answer.move = legalTwin(board, best_);
+  answer.timeUsedMs = static_cast<int>(elapsed.count());
+  answer.nodes = fromBook_ ? -1 : nodes_;
+  return answer;
+}
+
+void FullPlayer::startAnalysis(const Board& board) {
+  service_.stop();
+  Board scratch = board;
+  MoveList legal;
+  if (scratch.sideToMove == NoGame) return;
+  scratch.legalMoves(scratch.sideToMove, legal);
+  if (legal.count == 0) return;
+  SearchJob job = jobFor(board);
+  job.limits.infinite = true;
+  job.limits.useBook = false;
+  service_.start(std::move(job));
+}
+
+void FullPlayer::stopAnalysis() { service_.stop(); }
+
+void FullPlayer::progress(const SearchProgress& report) {
+  nodes_ = std::max(nodes_, report.nodes);
+  if (report.multiPV != 1 || report.bound != ScoreBound::Exact || report.pv.empty()) return;
+  lastScore_ = report.score;
+  lastMate_ = report.mate;
+  if (listener_) listener_->thinking(report);
+}
+
+void FullPlayer::bookMove(Move) { fromBook_ = true; }
+
+void FullPlayer::bestMove(Move best, Move) { best_ = best; }
+
+}  // namespace corvane
