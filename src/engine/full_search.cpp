@@ -293,6 +293,26 @@ struct SearchWorker {
     pvLength[ply] = pvLength[ply + 1];
   }
 
+  // What every node looks at first (its line starts empty, then the limits,
+  // draws and the deepest ply); true, with the node's score, when it ends there.
+  template <bool Pv>
+  bool endsOnEntry(int ply, int& score) {
+    if (Pv) {
+      pvLength[ply] = ply;
+      seldepth = std::max(seldepth, ply);
+    }
+    if (checkLimits()) {
+      score = 0;
+    } else if (isDraw(ply)) {
+      score = DrawScore;
+    } else if (ply >= MaxPly - 1) {
+      score = positions[ply].inCheck() ? DrawScore : evaluate(ply);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   template <bool Pv>
   int quiescence(int ply, int alpha, int beta);
   template <bool Pv>
@@ -307,14 +327,8 @@ struct SearchWorker {
 template <bool Pv>
 int SearchWorker::quiescence(int ply, int alpha, int beta) {
   const Position& pos = positions[ply];
-  if (Pv) {
-    pvLength[ply] = ply;
-    seldepth = std::max(seldepth, ply);
-  }
-  if (checkLimits()) return 0;
-  if (isDraw(ply)) return DrawScore;
+  if (int early = 0; endsOnEntry<Pv>(ply, early)) return early;
   const bool inCheck = pos.inCheck();
-  if (ply >= MaxPly - 1) return inCheck ? DrawScore : evaluate(ply);
 
   TTHit hit;
   const bool ttHit = tt->probe(pos.key(), ply, hit);
@@ -382,14 +396,8 @@ template <bool Pv>
 int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) {
   if (depth <= 0) return quiescence<Pv>(ply, alpha, beta);
   const Position& pos = positions[ply];
-  if (Pv) {
-    pvLength[ply] = ply;
-    seldepth = std::max(seldepth, ply);
-  }
-  if (checkLimits()) return 0;
-  if (isDraw(ply)) return DrawScore;
+  if (int early = 0; endsOnEntry<Pv>(ply, early)) return early;
   const bool inCheck = pos.inCheck();
-  if (ply >= MaxPly - 1) return inCheck ? DrawScore : evaluate(ply);
   // A mate already found nearer the root bounds what this node can matter.
   alpha = std::max(alpha, matedIn(ply));
   beta = std::min(beta, mateIn(ply + 1));
