@@ -190,7 +190,6 @@ struct SearchWorker {
     ss.continuation = &continuation[ss.piece][m.to()];
     pos.play(m, positions[ply + 1]);
     keys[historyBase + ply + 1] = positions[ply + 1].key();
-    tt->prefetch(positions[ply + 1].key());
     stack[ply + 1 + StackOffset].sinceNull = ss.sinceNull + 1;
     ++nodes;
   }

@@ -38,8 +38,6 @@ class TranspositionTable {
   void newSearch() { age_ = (age_ + 1) & AgeMask; }
 
   bool probe(Key key, int ply, TTHit& hit) const;
-  // Starts loading a position's bucket, which a probe will soon read.
-  void prefetch(Key key) const { __builtin_prefetch(&bucketOf(key)); }
   void store(Key key, int ply, FMove move, int score, int eval, int depth, Bound bound);
   // Permille of a sample of entries written in the current search.
   int hashfull() const;
