@@ -4,7 +4,6 @@
 // white's view. Games are played on several threads and written in the order
 // of their numbers, so a seed and a node count give the same file every time.
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "board/board.h"
 #include "engine/full_search.h"
 #include "engine/full_selfplay.h"
+#include "notation/textline.h"
 
 namespace {
 
@@ -78,12 +79,11 @@ int fail(const std::string& message) {
   return 2;
 }
 
-bool parseNumber(const char* text, std::int64_t low, std::int64_t high, std::int64_t& value) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno != 0 || v < low || v > high) return false;
-  value = v;
+bool parseNumber(const std::string& text, std::int64_t low, std::int64_t high,
+                 std::int64_t& value) {
+  const std::optional<std::int64_t> v = corvane::parseWholeNumber(text);
+  if (!v || *v < low || *v > high) return false;
+  value = *v;
   return true;
 }
 
@@ -108,7 +108,7 @@ bool readOpenings(const std::string& name, std::vector<Start>& starts, std::stri
     const std::size_t field = fen.find_last_of(" \t", last);
     std::int64_t move = 1;
     if (field != std::string::npos &&
-        parseNumber(fen.substr(field + 1, last - field).c_str(), 1, 100000, move))
+        parseNumber(fen.substr(field + 1, last - field), 1, 100000, move))
       s.fullmove = static_cast<int>(move);
     starts.push_back(s);
   }
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     seen[which] = true;
     std::int64_t v = 0;
     const auto number = [&](std::int64_t low, std::int64_t high) {
-      if (parseNumber(value.c_str(), low, high, v)) return true;
+      if (parseNumber(value, low, high, v)) return true;
       std::fprintf(stderr, "corvane-datagen: %s takes a number from %lld to %lld\n%s", name.c_str(),
                    static_cast<long long>(low), static_cast<long long>(high), Usage);
       return false;
