@@ -186,6 +186,16 @@ class UciSession final : private SearchReporter {
            ", not " + quoted(value));
       return false;
     };
+    // A check option's value; the message names the option as the handshake does.
+    const auto check = [&](const char* shown, bool& into) {
+      const std::string v = lowerCase(value);
+      if (v == "true" || v == "false") {
+        into = v == "true";
+        return true;
+      }
+      note(std::string(shown) + " takes true or false, not " + quoted(value));
+      return false;
+    };
     if (key == "search") {
       const std::string v = lowerCase(value);
       if (v == "full" || v == "classic") {
@@ -220,16 +230,14 @@ class UciSession final : private SearchReporter {
         full_.setThreads(static_cast<int>(count));
       }
     } else if (key == "ponder") {
-      const std::string v = lowerCase(value);
-      if (v != "true" && v != "false") note("Ponder takes true or false, not " + quoted(value));
+      bool ponder = false;  // understood either way: go ponder is always served
+      check("Ponder", ponder);
     } else if (key == "uci_limitstrength") {
-      const std::string v = lowerCase(value);
-      if (v == "true" || v == "false") {
+      bool limit = false;
+      if (check("UCI_LimitStrength", limit)) {
         service_.stop();
-        limitStrength_ = v == "true";
+        limitStrength_ = limit;
         full_.setStrength(limitStrength_ ? std::optional<int>(elo_) : std::nullopt);
-      } else {
-        note("UCI_LimitStrength takes true or false, not " + quoted(value));
       }
     } else if (key == "uci_elo") {
       std::int64_t elo = 0;
@@ -239,12 +247,7 @@ class UciSession final : private SearchReporter {
         if (limitStrength_) full_.setStrength(elo_);
       }
     } else if (key == "ownbook") {
-      const std::string v = lowerCase(value);
-      if (v == "true" || v == "false") {
-        ownBook_ = v == "true";
-      } else {
-        note("OwnBook takes true or false, not " + quoted(value));
-      }
+      check("OwnBook", ownBook_);
     } else if (key == "depth") {
       const std::optional<std::int64_t> depth = hasValue ? parseWholeNumber(value) : std::nullopt;
       if (depth && *depth >= MinDepthSetting && *depth <= MaxDepthSetting) {
