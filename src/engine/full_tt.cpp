@@ -100,6 +100,12 @@ void TranspositionTable::store(Key key, int ply, FMove move, int score, int eval
   }
   const std::uint64_t data =
       pack(move, toStored(score, ply), eval, std::clamp(depth, -1, 127), bound, age_);
+  // An unchanged entry is not written again: a write takes the line from every
+  // other thread's cache, and threads share the table.
+  if (victim->data.load(std::memory_order_relaxed) == data &&
+      victim->check.load(std::memory_order_relaxed) == (key ^ data)) {
+    return;
+  }
   victim->data.store(data, std::memory_order_relaxed);
   victim->check.store(key ^ data, std::memory_order_relaxed);
 }
