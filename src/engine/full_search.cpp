@@ -31,6 +31,9 @@ constexpr int LmrMinDepth = 3;
 constexpr int LmrHistoryDivisor = 8192;
 constexpr int HistoryMax = 16384;
 constexpr int HistoryBonusCap = 1536;
+constexpr int SingularDepth = 8;       // shallowest node whose table move may be singular
+constexpr int SingularTableSlack = 3;  // the table's result may be this much shallower
+constexpr int SingularMarginPerPly = 2;
 constexpr int PollInterval = 1024;  // nodes between looks at the clock and the stop flag
 
 // Ordering scores.
@@ -74,6 +77,7 @@ struct StackEntry {
   int piece = 0;
   int staticEval = 0;
   FMove killers[2];
+  FMove excluded;  // the move a singular test searches without
   ContinuationTable* continuation = nullptr;
   int sinceNull = 0;  // plies since the last null move (or since the root's history began)
 };
@@ -404,9 +408,12 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
 
   StackEntry* ss = &stack[ply + StackOffset];
   ss[1].killers[0] = ss[1].killers[1] = FMove();
+  const FMove excluded = ss->excluded;
 
+  // A singular test searches the same position without one move: the table's
+  // entry is about the whole node, so it is neither trusted nor replaced there.
   TTHit hit;
-  const bool ttHit = tt->probe(pos.key(), ply, hit);
+  const bool ttHit = excluded.isNone() && tt->probe(pos.key(), ply, hit);
   const FMove ttMove = ttHit ? hit.move : FMove();
   if (!Pv && ttHit && hit.depth >= depth &&
       (hit.bound & (hit.score >= beta ? LowerBound : UpperBound)) != 0) {
@@ -425,7 +432,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
   }
   const bool improving = !inCheck && ss->staticEval > ss[-2].staticEval;
 
-  if (!Pv && !inCheck) {
+  if (!Pv && !inCheck && excluded.isNone()) {
     // Never against a mate bound: a static score proves nothing about mates.
     if (depth <= ReverseFutilityDepth && estimate < MateInMaxPly && beta > -MateInMaxPly &&
         estimate - ReverseFutilityMargin * (depth - improving) >= beta) {
@@ -461,7 +468,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
   for (int i = 0; i < list.count; ++i) {
     pickNext(list, scores, i);
     const FMove m = list.moves[i];
-    if (!pos.isLegal(m)) continue;
+    if (m == excluded || !pos.isLegal(m)) continue;
     ++moveCount;
     const bool quiet = !pos.isTactical(m);
     const bool checking = pos.givesCheck(m);
@@ -485,10 +492,31 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
         continue;
       }
     }
+    // Singular extension: when every other move falls well short of the
+    // table's score, the table move is searched a ply deeper; when even
+    // without it the node beats beta, the node is cut at once.
+    int extension = 0;
+    if (m == ttMove && ply > 0 && depth >= SingularDepth && excluded.isNone() &&
+        (hit.bound & LowerBound) != 0 && hit.depth >= depth - SingularTableSlack &&
+        std::abs(hit.score) < MateInMaxPly) {
+      const int singularBeta = hit.score - SingularMarginPerPly * depth;
+      ss->excluded = m;
+      const int score =
+          search<false>(ply, (depth - 1) / 2, singularBeta - 1, singularBeta, cutNode);
+      ss->excluded = FMove();
+      if (stopped) return 0;
+      if (score < singularBeta) {
+        extension = 1;
+      } else if (!Pv && singularBeta >= beta) {
+        return singularBeta;
+      } else if (hit.score >= beta) {
+        extension = -1;
+      }
+    }
     playMove(ply, m);
     if (Pv) pvLength[ply + 1] = ply + 1;  // only a full-window child writes a line
     const bool givesCheck = positions[ply + 1].inCheck();
-    const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+    const int newDepth = depth - 1 + (extension != 0 ? extension : givesCheck ? 1 : 0);
     int score;
     if (depth >= LmrMinDepth && moveCount > 1 + (Pv ? 1 : 0) &&
         (quiet || scores[i] < GoodCaptureScore / 2)) {
@@ -527,7 +555,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
       if (!quiet && captureCount < 32) captures[captureCount++] = m;
     }
   }
-  if (moveCount == 0) return inCheck ? matedIn(ply) : DrawScore;
+  if (moveCount == 0) return !excluded.isNone() ? alpha : inCheck ? matedIn(ply) : DrawScore;
   if (bestScore >= beta) {
     if (!pos.isTactical(bestMove)) {
       if (quietCount < 64) quiets[quietCount++] = bestMove;
@@ -540,7 +568,9 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
   const Bound bound = bestScore >= beta      ? LowerBound
                       : bestScore > oldAlpha ? ExactBound
                                              : UpperBound;
-  tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : ss->staticEval, depth, bound);
+  if (excluded.isNone()) {
+    tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : ss->staticEval, depth, bound);
+  }
   return bestScore;
 }
 
