@@ -25,8 +25,10 @@ constexpr int FutilityBase = 100;
 constexpr int FutilityPerPly = 90;
 constexpr int QuietSeeMargin = 25;  // times depth squared
 constexpr int CaptureSeeDepth = 8;
-constexpr int CaptureSeeMargin = 90;  // times depth
-constexpr int DeltaMargin = 200;      // quiescence: a capture must be able to reach alpha
+constexpr int CaptureSeeMargin = 90;      // times depth
+constexpr int DeltaMargin = 200;          // quiescence: a capture must be able to reach alpha
+constexpr int HistoryPruneDepth = 4;      // deepest reduced depth at which a quiet move
+constexpr int HistoryPruneMargin = 3000;  // is skipped for a history this far under zero per ply
 constexpr int LmrMinDepth = 3;
 constexpr int LmrHistoryDivisor = 8192;
 constexpr int HistoryMax = 16384;
@@ -34,7 +36,13 @@ constexpr int HistoryBonusCap = 1536;
 constexpr int SingularDepth = 8;       // shallowest node whose table move may be singular
 constexpr int SingularTableSlack = 3;  // the table's result may be this much shallower
 constexpr int SingularMarginPerPly = 2;
-constexpr int PollInterval = 1024;  // nodes between looks at the clock and the stop flag
+constexpr int PollInterval = 1024;
+// Time: the soft share scales by BestShareBase - BestShareWeight x the best
+// move's share of the nodes, within [BestShareMin, BestShareMax].
+constexpr double BestShareBase = 1.6;
+constexpr double BestShareWeight = 1.2;
+constexpr double BestShareMin = 0.6;
+constexpr double BestShareMax = 1.6;  // nodes between looks at the clock and the stop flag
 
 // Ordering scores.
 constexpr int TableMoveScore = 1 << 30;
@@ -89,6 +97,7 @@ struct RootMove {
   int seldepth = 0;
   FMove pv[MaxPly];
   int pvLength = 0;
+  std::int64_t nodes = 0;  // spent below this move, over the whole search
 };
 
 // Everything one thread needs to search: positions, keys and stacks per ply,
@@ -486,6 +495,10 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
             ss->staticEval + FutilityBase + FutilityPerPly * lmrDepth <= alpha) {
           continue;
         }
+        if (lmrDepth < HistoryPruneDepth &&
+            quietScore(ply, m) < -HistoryPruneMargin * (lmrDepth + 1)) {
+          continue;
+        }
         if (!pos.seeAtLeast(m, -QuietSeeMargin * lmrDepth * lmrDepth)) continue;
       } else if (!quiet && depth <= CaptureSeeDepth && scores[i] < GoodCaptureScore / 2 &&
                  !pos.seeAtLeast(m, -CaptureSeeMargin * depth)) {
@@ -582,6 +595,7 @@ int SearchWorker::searchRoot(int depth, int alpha, int beta) {
     RootMove& rm = rootMoves[i];
     const FMove m = rm.move;
     const bool quiet = !pos.isTactical(m);
+    const std::int64_t nodesBefore = nodes;
     playMove(0, m);
     pvLength[1] = 1;
     const bool givesCheck = positions[1].inCheck();
@@ -598,6 +612,7 @@ int SearchWorker::searchRoot(int depth, int alpha, int beta) {
       if (score > alpha && r > 0) score = -search<false>(1, newDepth, -alpha - 1, -alpha, true);
       if (score > alpha && score < beta) score = -search<true>(1, newDepth, -beta, -alpha, false);
     }
+    rm.nodes += nodes - nodesBefore;
     if (stopped) return bestScore;
     if (i == pvIndex || score > alpha) {
       rm.score = score;
@@ -722,6 +737,10 @@ FullResult SearchWorker::iterate(FullReporter* reporter) {
       double share = 1.0;
       if (limits->softSpanMicros > 0) {
         share = 1.25 - 0.08 * std::min(stableIterations, 6);
+        // The more of the search the best move took, the surer it is.
+        const double bestShare = nodes > 0 ? static_cast<double>(rootMoves[0].nodes) / nodes : 0;
+        share *=
+            std::clamp(BestShareBase - BestShareWeight * bestShare, BestShareMin, BestShareMax);
         if (lastScore > -Infinite && score < lastScore - 40) {
           share *= 1.3;
         } else if (lastScore > -Infinite && score < lastScore - 15) {
