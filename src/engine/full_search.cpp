@@ -529,7 +529,9 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     playMove(ply, m);
     if (Pv) pvLength[ply + 1] = ply + 1;  // only a full-window child writes a line
     const bool givesCheck = positions[ply + 1].inCheck();
-    const int newDepth = depth - 1 + (extension != 0 ? extension : givesCheck ? 1 : 0);
+    // A check that loses material is no forcing line worth a ply.
+    const bool extendCheck = givesCheck && (depth <= 1 || pos.seeAtLeast(m, 0));
+    const int newDepth = depth - 1 + (extension != 0 ? extension : extendCheck ? 1 : 0);
     int score;
     if (depth >= LmrMinDepth && moveCount > 1 + (Pv ? 1 : 0) &&
         (quiet || scores[i] < GoodCaptureScore / 2)) {
