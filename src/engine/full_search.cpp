@@ -33,16 +33,16 @@ constexpr int LmrMinDepth = 3;
 constexpr int LmrHistoryDivisor = 8192;
 constexpr int HistoryMax = 16384;
 constexpr int HistoryBonusCap = 1536;
-constexpr int SingularDepth = 8;       // shallowest node whose table move may be singular
-constexpr int SingularTableSlack = 3;  // the table's result may be this much shallower
-constexpr int SingularMarginPerPly = 2;
-constexpr int PollInterval = 1024;
+constexpr int SingularDepth = 8;         // shallowest node whose table move may be singular
+constexpr int SingularTableSlack = 3;    // the table's result may be this much shallower
+constexpr int SingularMarginPerPly = 2;  // the others must fall this far short, per ply
+constexpr int PollInterval = 1024;       // nodes between looks at the clock and the stop flag
 // Time: the soft share scales by BestShareBase - BestShareWeight x the best
 // move's share of the nodes, within [BestShareMin, BestShareMax].
 constexpr double BestShareBase = 1.6;
 constexpr double BestShareWeight = 1.2;
 constexpr double BestShareMin = 0.6;
-constexpr double BestShareMax = 1.6;  // nodes between looks at the clock and the stop flag
+constexpr double BestShareMax = 1.6;
 
 // Ordering scores.
 constexpr int TableMoveScore = 1 << 30;
@@ -507,7 +507,8 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     }
     // Singular extension: when every other move falls well short of the
     // table's score, the table move is searched a ply deeper; when even
-    // without it the node beats beta, the node is cut at once.
+    // without it the node beats beta, the node is cut at once; when only the
+    // table's score beats beta, the move is searched a ply shallower.
     int extension = 0;
     if (m == ttMove && ply > 0 && depth >= SingularDepth && excluded.isNone() &&
         (hit.bound & LowerBound) != 0 && hit.depth >= depth - SingularTableSlack &&
