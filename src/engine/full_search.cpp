@@ -482,6 +482,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     const bool quiet = !pos.isTactical(m);
     const bool checking = pos.givesCheck(m);
     if (quiet && skipQuiets && !checking) continue;
+    const int history = quiet ? quietScore(ply, m) : 0;  // for the pruning and the reduction
     const int reduction =
         Reductions.r[std::min(depth, MaxPly - 1)][std::min(moveCount, MaxFullMoves - 1)];
     if (bestScore > -MateInMaxPly && pos.hasNonPawnMaterial(pos.sideToMove())) {
@@ -495,8 +496,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
             ss->staticEval + FutilityBase + FutilityPerPly * lmrDepth <= alpha) {
           continue;
         }
-        if (lmrDepth < HistoryPruneDepth &&
-            quietScore(ply, m) < -HistoryPruneMargin * (lmrDepth + 1)) {
+        if (lmrDepth < HistoryPruneDepth && history < -HistoryPruneMargin * (lmrDepth + 1)) {
           continue;
         }
         if (!pos.seeAtLeast(m, -QuietSeeMargin * lmrDepth * lmrDepth)) continue;
@@ -510,7 +510,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     // without it the node beats beta, the node is cut at once; when only the
     // table's score beats beta, the move is searched a ply shallower.
     int extension = 0;
-    if (m == ttMove && ply > 0 && depth >= SingularDepth && excluded.isNone() &&
+    if (m == ttMove && depth >= SingularDepth && excluded.isNone() &&
         (hit.bound & LowerBound) != 0 && hit.depth >= depth - SingularTableSlack &&
         std::abs(hit.score) < MateInMaxPly) {
       const int singularBeta = hit.score - SingularMarginPerPly * depth;
@@ -542,7 +542,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
       if (improving) --r;
       if (givesCheck) --r;
       if (scores[i] >= CounterScore) --r;  // killers and the counter move
-      if (quiet) r -= quietScore(ply, m) / LmrHistoryDivisor;
+      r -= history / LmrHistoryDivisor;
       const int reduced = std::clamp(newDepth - r, 1, newDepth);
       score = -search<false>(ply + 1, reduced, -alpha - 1, -alpha, true);
       if (score > alpha && reduced < newDepth) {
