@@ -126,8 +126,9 @@ struct SearchWorker {
   int rootDepth = 0;
   int historyBase = 0;  // index of the root's key in keys
 
-  FullEvaluator evaluator;
+  Network network;
   Position positions[MaxPly + 2];
+  Accumulator accumulators[MaxPly + 2];  // the network's sums of each ply's position
   Key keys[MaxGameKeys + MaxPly + 2];
   static constexpr int StackOffset = 2;  // stack[ply + StackOffset]: entries before the root
   StackEntry stack[MaxPly + 2 + StackOffset];
@@ -202,6 +203,7 @@ struct SearchWorker {
     ss.piece = pos.movedPiece(m);
     ss.continuation = &continuation[ss.piece][m.to()];
     pos.play(m, positions[ply + 1]);
+    network.update(pos, accumulators[ply], positions[ply + 1], accumulators[ply + 1]);
     keys[historyBase + ply + 1] = positions[ply + 1].key();
     stack[ply + 1 + StackOffset].sinceNull = ss.sinceNull + 1;
     ++nodes;
@@ -213,6 +215,7 @@ struct SearchWorker {
     ss.piece = 0;
     ss.continuation = &continuation[0][0];
     positions[ply].playNull(positions[ply + 1]);
+    accumulators[ply + 1] = accumulators[ply];
     keys[historyBase + ply + 1] = positions[ply + 1].key();
     stack[ply + 1 + StackOffset].sinceNull = 0;
     ++nodes;
@@ -296,7 +299,7 @@ struct SearchWorker {
     }
   }
 
-  int evaluate(int ply) const { return evaluator.evaluate(positions[ply]); }
+  int evaluate(int ply) const { return network.evaluate(accumulators[ply], positions[ply]); }
 
   // The line of ply: m, then the child's line.
   void extendLine(int ply, FMove m) {
@@ -783,6 +786,7 @@ void SearchWorker::prepare(const Position& root, const Key* history, int history
   historyBase = historyCount;
   keys[historyCount] = root.key();
   positions[0] = root;
+  network.refresh(root, accumulators[0]);
   for (StackEntry& e : stack) {
     e = StackEntry();
     e.continuation = &continuation[0][0];

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/full_eval.h"
+#include "engine/full_network.h"
 #include "engine/full_position.h"
 #include "engine/full_score.h"
 #include "engine/full_tt.h"

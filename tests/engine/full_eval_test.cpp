@@ -2,38 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <sstream>
 #include <string>
+
+#include "support/fen_flip.h"
 
 namespace corvane::full {
 namespace {
-
-// The same position with the colours exchanged: ranks mirrored, cases swapped.
-std::string colourFlipped(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string placement, side, castling, ep;
-  in >> placement >> side >> castling >> ep;
-  std::string ranks[8];
-  int r = 0;
-  for (char c : placement) {
-    if (c == '/') {
-      ++r;
-    } else {
-      ranks[r] += c;
-    }
-  }
-  auto swapCase = [](std::string s) {
-    for (char& c : s)
-      c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
-    return s;
-  };
-  std::string flipped;
-  for (int i = 7; i >= 0; --i) flipped += swapCase(ranks[i]) + (i ? "/" : "");
-  std::string rights = castling == "-" ? "-" : swapCase(castling);
-  std::string passed = ep == "-" ? "-" : std::string{ep[0], ep[1] == '3' ? '6' : '3'};
-  return flipped + (side == "w" ? " b " : " w ") + rights + " " + passed + " 0 1";
-}
 
 const char* const kPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -52,7 +26,8 @@ TEST(FullEval, ColourFlippedPositionsScoreTheSameForTheSideToMove) {
   for (const char* fen : kPositions) {
     Position pos, flipped;
     ASSERT_TRUE(pos.setFromFen(fen)) << fen;
-    ASSERT_TRUE(flipped.setFromFen(colourFlipped(fen).c_str())) << colourFlipped(fen);
+    ASSERT_TRUE(flipped.setFromFen(testing::colourFlipped(fen).c_str()))
+        << testing::colourFlipped(fen);
     EXPECT_EQ(eval.evaluate(pos), eval.evaluate(flipped)) << fen;
   }
 }

@@ -1,0 +1,246 @@
+#include "engine/full_network_trainer.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::full {
+
+namespace {
+
+constexpr double AdamBeta1 = 0.9;
+constexpr double AdamBeta2 = 0.999;
+constexpr double AdamEpsilon = 1e-8;
+
+float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+
+std::uint64_t splitMix(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// The hidden sums of both views: [0] the side to move's.
+void hiddenSums(const FloatNetwork& net, const NetSample& s, float* sums) {
+  float* own = sums;
+  float* other = sums + NetHidden;
+  std::copy(net.hiddenBias.begin(), net.hiddenBias.end(), own);
+  std::copy(net.hiddenBias.begin(), net.hiddenBias.end(), other);
+  for (int i = 0; i < s.count; ++i) {
+    const int mine = sampleInput(s, i, s.sideToMove);
+    const int theirs = sampleInput(s, i, s.sideToMove ^ 1);
+    const float* a = &net.input[static_cast<std::size_t>(mine) * NetHidden];
+    const float* b = &net.input[static_cast<std::size_t>(theirs) * NetHidden];
+    for (int j = 0; j < NetHidden; ++j) {
+      own[j] += a[j];
+      other[j] += b[j];
+    }
+  }
+}
+
+float activation(float x) {
+  const float c = std::clamp(x, 0.0f, 1.0f);
+  return c * c;
+}
+
+}  // namespace
+
+bool makeSample(const Position& pos, double target, NetSample& sample) {
+  sample = NetSample();
+  for (int colour = 0; colour < 2; ++colour) {
+    for (int type = Pawn; type <= King; ++type) {
+      for (Bitboard b = pos.pieces(colour, type); b;) {
+        const int s = popLowest(b);
+        if (sample.count >= 32) return false;
+        sample.inputs[sample.count++] =
+            static_cast<std::uint16_t>(netInput(WhiteSide, false, colour, type, s));
+      }
+    }
+  }
+  sample.sideToMove = static_cast<std::uint8_t>(pos.sideToMove());
+  for (int view = 0; view < 2; ++view) sample.mirrored[view] = netMirrored(pos.kingSquare(view));
+  sample.bucket = static_cast<std::uint8_t>(netBucket(sample.count));
+  sample.target = static_cast<float>(target);
+  return true;
+}
+
+void FloatNetwork::randomise(std::uint64_t seed) {
+  std::uint64_t state = seed;
+  auto uniform = [&](float limit) {
+    const double u = static_cast<double>(splitMix(state) >> 11) / static_cast<double>(1ULL << 53);
+    return static_cast<float>((2 * u - 1) * limit);
+  };
+  for (float& w : input) w = uniform(1.0f / std::sqrt(32.0f));
+  for (float& w : hiddenBias) w = uniform(0.1f) + 0.1f;
+  for (float& w : output) w = uniform(1.0f / std::sqrt(static_cast<float>(2 * NetHidden)));
+  std::fill(outputBias.begin(), outputBias.end(), 0.0f);
+}
+
+float FloatNetwork::forward(const NetSample& s) const {
+  float sums[2 * NetHidden];
+  hiddenSums(*this, s, sums);
+  const float* w = &output[static_cast<std::size_t>(s.bucket) * 2 * NetHidden];
+  float out = outputBias[s.bucket];
+  for (int j = 0; j < 2 * NetHidden; ++j) out += w[j] * activation(sums[j]);
+  return out;
+}
+
+void FloatNetwork::quantise(NetworkWeights& out) const {
+  auto round16 = [](float x, float scale, int limit) {
+    const long v = std::lround(x * scale);
+    return static_cast<std::int16_t>(std::clamp<long>(v, -limit, limit));
+  };
+  for (int i = 0; i < NetInputs; ++i)
+    for (int j = 0; j < NetHidden; ++j)
+      out.input[i][j] = round16(input[static_cast<std::size_t>(i) * NetHidden + j], NetQA, 32767);
+  for (int j = 0; j < NetHidden; ++j) out.hiddenBias[j] = round16(hiddenBias[j], NetQA, 32767);
+  for (int b = 0; b < NetOutputBuckets; ++b) {
+    for (int h = 0; h < 2; ++h)
+      for (int j = 0; j < NetHidden; ++j) out.output[b][h][j] = output[(b * 2 + h) * NetHidden + j];
+    out.outputBias[b] = outputBias[static_cast<std::size_t>(b)];
+  }
+}
+
+NetTrainer::NetTrainer(FloatNetwork& net, int threads)
+    : net_(net), threads_(std::max(1, threads)), perThread_(static_cast<std::size_t>(threads_)) {
+  for (Gradients& g : perThread_) {
+    g.input.assign(net.input.size(), 0);
+    g.hiddenBias.assign(net.hiddenBias.size(), 0);
+    g.output.assign(net.output.size(), 0);
+  }
+  const std::size_t total =
+      net.input.size() + net.hiddenBias.size() + net.output.size() + net.outputBias.size();
+  m_.assign(total, 0);
+  v_.assign(total, 0);
+}
+
+void NetTrainer::accumulate(const NetSample& s, Gradients& g) const {
+  float sums[2 * NetHidden];
+  hiddenSums(net_, s, sums);
+  const std::size_t first = static_cast<std::size_t>(s.bucket) * 2 * NetHidden;
+  const float* w = &net_.output[first];
+  float out = net_.outputBias[s.bucket];
+  for (int j = 0; j < 2 * NetHidden; ++j) out += w[j] * activation(sums[j]);
+  const float p = sigmoid(out);
+  const float error = p - s.target;
+  g.loss += static_cast<double>(error) * error;
+  const float d = 2 * error * p * (1 - p);  // of the loss, by the output
+  g.outputBias[s.bucket] += d;
+  float back[2 * NetHidden];
+  float* gw = &g.output[first];
+  for (int j = 0; j < 2 * NetHidden; ++j) {
+    gw[j] += d * activation(sums[j]);
+    back[j] = sums[j] > 0 && sums[j] < 1 ? d * w[j] * 2 * sums[j] : 0;
+  }
+  for (int j = 0; j < NetHidden; ++j) g.hiddenBias[j] += back[j] + back[NetHidden + j];
+  for (int i = 0; i < s.count; ++i) {
+    const int mine = sampleInput(s, i, s.sideToMove);
+    const int theirs = sampleInput(s, i, s.sideToMove ^ 1);
+    float* a = &g.input[static_cast<std::size_t>(mine) * NetHidden];
+    float* b = &g.input[static_cast<std::size_t>(theirs) * NetHidden];
+    for (int j = 0; j < NetHidden; ++j) {
+      a[j] += back[j];
+      b[j] += back[NetHidden + j];
+    }
+  }
+}
+
+double NetTrainer::step(const std::vector<NetSample>& samples,
+                        const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end,
+                        float rate) {
+  const std::size_t n = end - begin;
+#pragma omp parallel for num_threads(threads_) schedule(static)
+  for (int t = 0; t < threads_; ++t) {
+    Gradients& g = perThread_[static_cast<std::size_t>(t)];
+    const std::size_t from = begin + n * static_cast<std::size_t>(t) / threads_;
+    const std::size_t to = begin + n * static_cast<std::size_t>(t + 1) / threads_;
+    for (std::size_t i = from; i < to; ++i) accumulate(samples[order[i]], g);
+  }
+  ++steps_;
+  const double correction1 = 1 - std::pow(AdamBeta1, static_cast<double>(steps_));
+  const double correction2 = 1 - std::pow(AdamBeta2, static_cast<double>(steps_));
+  const float scale = 1.0f / static_cast<float>(n);
+  // Sums the threads' gradients of one weight (clearing them) and moves it.
+  auto adam = [&](std::size_t slot, float gradient, float& weight, float clip) {
+    float& m = m_[slot];
+    float& v = v_[slot];
+    m = static_cast<float>(AdamBeta1 * m + (1 - AdamBeta1) * gradient);
+    v = static_cast<float>(AdamBeta2 * v + (1 - AdamBeta2) * gradient * gradient);
+    const double mHat = m / correction1, vHat = v / correction2;
+    weight -= static_cast<float>(rate * mHat / (std::sqrt(vHat) + AdamEpsilon));
+    weight = std::clamp(weight, -clip, clip);
+  };
+  const std::size_t inputs = net_.input.size();
+#pragma omp parallel for num_threads(threads_) schedule(static)
+  for (std::int64_t k = 0; k < static_cast<std::int64_t>(inputs); ++k) {
+    float sum = 0;
+    for (Gradients& g : perThread_) {
+      sum += g.input[static_cast<std::size_t>(k)];
+      g.input[static_cast<std::size_t>(k)] = 0;
+    }
+    adam(static_cast<std::size_t>(k), sum * scale, net_.input[static_cast<std::size_t>(k)],
+         NetWeightClip);
+  }
+  std::size_t slot = inputs;
+  for (std::size_t j = 0; j < net_.hiddenBias.size(); ++j, ++slot) {
+    float sum = 0;
+    for (Gradients& g : perThread_) {
+      sum += g.hiddenBias[j];
+      g.hiddenBias[j] = 0;
+    }
+    adam(slot, sum * scale, net_.hiddenBias[j], NetWeightClip);
+  }
+  for (std::size_t j = 0; j < net_.output.size(); ++j, ++slot) {
+    float sum = 0;
+    for (Gradients& g : perThread_) {
+      sum += g.output[j];
+      g.output[j] = 0;
+    }
+    adam(slot, sum * scale, net_.output[j], NetWeightClip);
+  }
+  for (std::size_t b = 0; b < net_.outputBias.size(); ++b, ++slot) {
+    double sum = 0;
+    for (Gradients& g : perThread_) {
+      sum += g.outputBias[b];
+      g.outputBias[b] = 0;
+    }
+    adam(slot, static_cast<float>(sum) * scale, net_.outputBias[b], 1e9f);
+  }
+  double loss = 0;
+  for (Gradients& g : perThread_) {
+    loss += g.loss;
+    g.loss = 0;
+  }
+  return loss;
+}
+
+double NetTrainer::loss(const std::vector<NetSample>& samples) const {
+  double total = 0;
+#pragma omp parallel for num_threads(threads_) reduction(+ : total) schedule(static)
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(samples.size()); ++i) {
+    const NetSample& s = samples[static_cast<std::size_t>(i)];
+    const double e = sigmoid(net_.forward(s)) - s.target;
+    total += e * e;
+  }
+  return samples.empty() ? 0 : total / static_cast<double>(samples.size());
+}
+
+std::vector<double> NetTrainer::gradient(const std::vector<NetSample>& samples) {
+  Gradients& g = perThread_[0];
+  for (const NetSample& s : samples) accumulate(s, g);
+  std::vector<double> out;
+  out.insert(out.end(), g.input.begin(), g.input.end());
+  out.insert(out.end(), g.hiddenBias.begin(), g.hiddenBias.end());
+  out.insert(out.end(), g.output.begin(), g.output.end());
+  out.insert(out.end(), g.outputBias.begin(), g.outputBias.end());
+  std::fill(g.input.begin(), g.input.end(), 0.0f);
+  std::fill(g.hiddenBias.begin(), g.hiddenBias.end(), 0.0f);
+  std::fill(g.output.begin(), g.output.end(), 0.0f);
+  std::fill(g.outputBias.begin(), g.outputBias.end(), 0.0);
+  g.loss = 0;
+  return out;
+}
+
+}  // namespace corvane::full
