@@ -33,6 +33,23 @@ void Network::refresh(const Position& pos, Accumulator& acc) const {
 
 void Network::update(const Position& before, const Accumulator& from, const Position& after,
                      Accumulator& to) const {
+  // The pieces that left a square and those that arrived: at most two each
+  // (a capture, castling, a promotion).
+  struct Change {
+    int colour, type, square;
+  };
+  Change gone[4], added[4];
+  int goneCount = 0, addedCount = 0;
+  for (int colour = 0; colour < 2; ++colour) {
+    for (int type = Pawn; type <= King; ++type) {
+      const Bitboard old = before.pieces(colour, type), now = after.pieces(colour, type);
+      if (old == now) continue;
+      for (Bitboard b = old & ~now; b && goneCount < 4;)
+        gone[goneCount++] = {colour, type, popLowest(b)};
+      for (Bitboard b = now & ~old; b && addedCount < 4;)
+        added[addedCount++] = {colour, type, popLowest(b)};
+    }
+  }
   for (int view = 0; view < 2; ++view) {
     const bool mirrored = netMirrored(after.kingSquare(view));
     // A king crossing the middle turns its whole view over.
@@ -40,20 +57,23 @@ void Network::update(const Position& before, const Accumulator& from, const Posi
       refreshView(after, view, to);
       continue;
     }
-    std::copy(from.view[view], from.view[view] + NetHidden, to.view[view]);
-    for (int colour = 0; colour < 2; ++colour) {
-      for (int type = Pawn; type <= King; ++type) {
-        const Bitboard old = before.pieces(colour, type), now = after.pieces(colour, type);
-        if (old == now) continue;
-        for (Bitboard gone = old & ~now; gone;) {
-          subInput(to.view[view],
-                   w_->input[netInput(view, mirrored, colour, type, popLowest(gone))]);
-        }
-        for (Bitboard added = now & ~old; added;) {
-          addInput(to.view[view],
-                   w_->input[netInput(view, mirrored, colour, type, popLowest(added))]);
-        }
-      }
+    auto row = [&](const Change& c) {
+      return w_->input[netInput(view, mirrored, c.colour, c.type, c.square)];
+    };
+    const std::int16_t* in = from.view[view];
+    std::int16_t* out = to.view[view];
+    // The usual moves in one pass each; anything else a step at a time.
+    if (goneCount == 1 && addedCount == 1) {
+      const std::int16_t *g = row(gone[0]), *a = row(added[0]);
+      for (int j = 0; j < NetHidden; ++j) out[j] = static_cast<std::int16_t>(in[j] - g[j] + a[j]);
+    } else if (goneCount == 2 && addedCount == 1) {
+      const std::int16_t *g = row(gone[0]), *h = row(gone[1]), *a = row(added[0]);
+      for (int j = 0; j < NetHidden; ++j)
+        out[j] = static_cast<std::int16_t>(in[j] - g[j] - h[j] + a[j]);
+    } else {
+      std::copy(in, in + NetHidden, out);
+      for (int i = 0; i < goneCount; ++i) subInput(out, row(gone[i]));
+      for (int i = 0; i < addedCount; ++i) addInput(out, row(added[i]));
     }
   }
 }
