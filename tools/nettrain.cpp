@@ -132,10 +132,10 @@ std::string number(float v) {
 std::string sourceOf(const full::NetworkWeights& w, const std::string& provenance) {
   std::string s;
   s.reserve(1 << 20);
-  s += "// The full evaluation's network, written by corvane-nettrain (";
+  s += "// The full evaluation's network, written by corvane-nettrain\n// (";
   s += provenance;
   s += ").\n#include \"engine/full_network.h\"\n\nnamespace corvane::full {\n\n";
-  s += "const NetworkWeights TrainedNetwork = {\n    {\n";
+  s += "// clang-format off\nconst NetworkWeights TrainedNetwork = {\n    {\n";
   auto row = [&](const auto* v, int n, const char* indent) {
     s += indent;
     s += "{";
@@ -162,7 +162,7 @@ std::string sourceOf(const full::NetworkWeights& w, const std::string& provenanc
   }
   s += "    },\n";
   row(w.outputBias, full::NetOutputBuckets, "    ");
-  s += ",\n};\n\n}  // namespace corvane::full\n";
+  s += ",\n};\n// clang-format on\n\n}  // namespace corvane::full\n";
   return s;
 }
 

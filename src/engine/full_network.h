@@ -17,7 +17,7 @@
 namespace corvane::full {
 
 constexpr int NetInputs = 768;  // colour (own, other) x six types x 64 squares
-constexpr int NetHidden = 128;
+constexpr int NetHidden = 256;
 // Hidden sums are fixed-point, NetQA per unit; the output layer is in floats,
 // whose small weights 16-bit steps would blur.
 constexpr int NetQA = 255;

@@ -51,7 +51,9 @@ TEST_F(NettrainTool, WritesTheNetworkAndResumesFromItsSavedWeights) {
                  "train.txt"}),
             0)
       << read(".stderr");
-  EXPECT_EQ(read("again.cpp").substr(source.find('\n')), source.substr(source.find('\n')));
+  // (Only the provenance comment differs; the texts are too long to print.)
+  const std::string again = read("again.cpp");
+  EXPECT_TRUE(again.substr(again.find("#include")) == source.substr(source.find("#include")));
 }
 
 TEST_F(NettrainTool, RefusesBadArguments) {
