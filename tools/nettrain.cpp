@@ -4,8 +4,6 @@
 // The target blends the game's result with the logistic of the search's
 // score; Adam runs over shuffled mini-batches, the step shrinking each epoch,
 // and the error on a held-out part is reported after each.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -26,10 +24,12 @@
 #include "engine/full_network_trainer.h"
 #include "engine/full_position.h"
 #include "engine/full_tuner.h"
+#include "replace_file.h"
 
 namespace {
 
 namespace full = corvane::full;
+using corvane::tools::writeAtomically;
 
 constexpr int DefaultEpochs = 12;
 constexpr int DefaultThreads = 4;
@@ -67,25 +67,6 @@ int fail(const std::string& message) {
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-bool writeAtomically(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << bytes;
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 std::string rawFloats(const full::FloatNetwork& net) {

@@ -4,8 +4,6 @@
 // Each position's trace is computed once; the logistic scale is fitted to the
 // starting weights, then Adam runs over mini-batches for the epochs asked,
 // reporting the error on a held-out part after each.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -22,10 +20,12 @@
 #include "engine/full_position.h"
 #include "engine/full_tuner.h"
 #include "engine/full_weights.h"
+#include "replace_file.h"
 
 namespace {
 
 namespace full = corvane::full;
+using corvane::tools::writeAtomically;
 
 constexpr int DefaultEpochs = 40;
 constexpr int DefaultThreads = 4;
@@ -84,25 +84,6 @@ bool traceLines(const std::vector<Line>& lines, std::size_t begin, std::size_t e
     }
     eval.evaluate(pos, trace);
     set.add(trace, result, score);
-  }
-  return true;
-}
-
-bool writeAtomically(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::full {
 
@@ -162,7 +163,7 @@ double NetTrainer::step(const std::vector<NetSample>& samples,
   const double correction1 = 1 - std::pow(AdamBeta1, static_cast<double>(steps_));
   const double correction2 = 1 - std::pow(AdamBeta2, static_cast<double>(steps_));
   const float scale = 1.0f / static_cast<float>(n);
-  // Sums the threads' gradients of one weight (clearing them) and moves it.
+  // One Adam move of the weight in slot by its gradient.
   auto adam = [&](std::size_t slot, float gradient, float& weight, float clip) {
     float& m = m_[slot];
     float& v = v_[slot];
@@ -172,42 +173,30 @@ double NetTrainer::step(const std::vector<NetSample>& samples,
     weight -= static_cast<float>(rate * mHat / (std::sqrt(vHat) + AdamEpsilon));
     weight = std::clamp(weight, -clip, clip);
   };
+  // The threads' gradients of one weight of a layer, summed and cleared.
+  auto gathered = [&](std::vector<float> Gradients::*layer, std::size_t j) {
+    float sum = 0;
+    for (Gradients& g : perThread_) {
+      sum += (g.*layer)[j];
+      (g.*layer)[j] = 0;
+    }
+    return sum * scale;
+  };
   const std::size_t inputs = net_.input.size();
 #pragma omp parallel for num_threads(threads_) schedule(static)
   for (std::int64_t k = 0; k < static_cast<std::int64_t>(inputs); ++k) {
-    float sum = 0;
-    for (Gradients& g : perThread_) {
-      sum += g.input[static_cast<std::size_t>(k)];
-      g.input[static_cast<std::size_t>(k)] = 0;
-    }
-    adam(static_cast<std::size_t>(k), sum * scale, net_.input[static_cast<std::size_t>(k)],
-         NetWeightClip);
+    const auto j = static_cast<std::size_t>(k);
+    adam(j, gathered(&Gradients::input, j), net_.input[j], NetWeightClip);
   }
   std::size_t slot = inputs;
-  for (std::size_t j = 0; j < net_.hiddenBias.size(); ++j, ++slot) {
-    float sum = 0;
-    for (Gradients& g : perThread_) {
-      sum += g.hiddenBias[j];
-      g.hiddenBias[j] = 0;
-    }
-    adam(slot, sum * scale, net_.hiddenBias[j], NetWeightClip);
-  }
-  for (std::size_t j = 0; j < net_.output.size(); ++j, ++slot) {
-    float sum = 0;
-    for (Gradients& g : perThread_) {
-      sum += g.output[j];
-      g.output[j] = 0;
-    }
-    adam(slot, sum * scale, net_.output[j], NetWeightClip);
-  }
-  for (std::size_t b = 0; b < net_.outputBias.size(); ++b, ++slot) {
-    double sum = 0;
-    for (Gradients& g : perThread_) {
-      sum += g.outputBias[b];
-      g.outputBias[b] = 0;
-    }
-    adam(slot, static_cast<float>(sum) * scale, net_.outputBias[b], 1e9f);
-  }
+  auto stepLayer = [&](std::vector<float> Gradients::*layer, std::vector<float>& weights,
+                       float clip) {
+    for (std::size_t j = 0; j < weights.size(); ++j, ++slot)
+      adam(slot, gathered(layer, j), weights[j], clip);
+  };
+  stepLayer(&Gradients::hiddenBias, net_.hiddenBias, NetWeightClip);
+  stepLayer(&Gradients::output, net_.output, NetWeightClip);
+  stepLayer(&Gradients::outputBias, net_.outputBias, std::numeric_limits<float>::max());
   double loss = 0;
   for (Gradients& g : perThread_) {
     loss += g.loss;
@@ -238,7 +227,7 @@ std::vector<double> NetTrainer::gradient(const std::vector<NetSample>& samples) 
   std::fill(g.input.begin(), g.input.end(), 0.0f);
   std::fill(g.hiddenBias.begin(), g.hiddenBias.end(), 0.0f);
   std::fill(g.output.begin(), g.output.end(), 0.0f);
-  std::fill(g.outputBias.begin(), g.outputBias.end(), 0.0);
+  std::fill(g.outputBias.begin(), g.outputBias.end(), 0.0f);
   g.loss = 0;
   return out;
 }

@@ -69,7 +69,7 @@ class NetTrainer {
  private:
   struct Gradients {
     std::vector<float> input, hiddenBias, output;
-    std::vector<double> outputBias = std::vector<double>(NetOutputBuckets);
+    std::vector<float> outputBias = std::vector<float>(NetOutputBuckets);
     double loss = 0;
   };
   void accumulate(const NetSample& s, Gradients& g) const;

@@ -18,10 +18,10 @@ struct Anchor {
 
 // Measured against Debian's Stockfish's own UCI_Elo levels at 10 s + 0.1 s a
 // game (one thread each); ratings between anchors interpolate (nodes
-// geometrically). From about 2150 on the budget is more than a move's time
-// allows there, and the full search on one thread falls short of 2500.
+// geometrically). From about 2200 on the budget is more than a move's time
+// allows there, and the full search on one thread is about 2500.
 constexpr Anchor Anchors[] = {
-    {1350, 3000, 70},     {1500, 6500, 55},     {2000, 25000, 0},
+    {1350, 1500, 85},     {1500, 3600, 62},     {2000, 36000, 0},
     {2500, 100000000, 0}, {2800, 400000000, 0},
 };
 
