@@ -97,7 +97,8 @@ int Network::evaluate(const Accumulator& acc, const Position& pos) const {
   }
   const float total = ((parts[0] + parts[1]) + (parts[2] + parts[3])) +
                       ((parts[4] + parts[5]) + (parts[6] + parts[7]));
-  return static_cast<int>((total / (NetQA * NetQA) + w_->outputBias[bucket]) * NetScale);
+  const float score = (total / (NetQA * NetQA) + w_->outputBias[bucket]) * NetScale;
+  return static_cast<int>(std::clamp<float>(score, -NetScoreLimit, NetScoreLimit));
 }
 
 int Network::evaluate(const Position& pos) const {

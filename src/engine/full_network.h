@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/full_position.h"
+#include "engine/full_score.h"
 
 namespace corvane::full {
 
@@ -23,9 +24,10 @@ constexpr int NetHidden = 256;
 constexpr int NetQA = 255;
 // Centipawns per unit of the network's output (the logistic's scale in training).
 constexpr int NetScale = 400;
+// The evaluation stays below mate scores, whatever the weights.
+constexpr int NetScoreLimit = MateInMaxPly - 1;
 
 constexpr int NetOutputBuckets = 8;
-
 // Whether view's board is mirrored file for file, by its king's square.
 constexpr bool netMirrored(int ownKing) { return (ownKing & 7) < 4; }
 // The input of a piece (colour, type Pawn..King) on square s as view sees it.
@@ -34,7 +36,9 @@ constexpr int netInput(int view, bool mirrored, int colour, int type, int s) {
          ((view == WhiteSide ? s : s ^ 56) ^ (mirrored ? 7 : 0));
 }
 // The output weights used with this many pieces (kings included) on the board.
-constexpr int netBucket(int pieces) { return pieces <= 2 ? 0 : std::min(7, (pieces - 2) / 4); }
+constexpr int netBucket(int pieces) {
+  return pieces <= 2 ? 0 : std::min(NetOutputBuckets - 1, (pieces - 2) / 4);
+}
 
 struct NetworkWeights {
   std::int16_t input[NetInputs][NetHidden];

@@ -88,6 +88,19 @@ TEST(FullNetwork, FixedPointFollowsTheTrainedFloatsForEitherColour) {
   }
 }
 
+// However large the trained output, it never reads as a mate score.
+TEST(FullNetwork, ScoresStayBelowMates) {
+  auto weights = std::make_unique<NetworkWeights>();
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen(kPositions[0]));
+  for (const float bias : {1e6f, -1e6f}) {
+    for (float& b : weights->outputBias) b = bias;
+    const int score = Network(*weights).evaluate(pos);
+    EXPECT_EQ(score, bias > 0 ? NetScoreLimit : -NetScoreLimit);
+    EXPECT_FALSE(isMateScore(score));
+  }
+}
+
 // The trainer's gradient matches the change of the loss when one weight of
 // each layer moves, and its steps lower the loss on what it trains on.
 TEST(FullNetworkTrainer, GradientMatchesTheLossAndStepsLowerIt) {
