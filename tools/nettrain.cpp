@@ -31,11 +31,11 @@ namespace {
 namespace full = corvane::full;
 using corvane::tools::writeAtomically;
 
-constexpr int DefaultEpochs = 12;
+constexpr int DefaultEpochs = 24;
 constexpr int DefaultThreads = 4;
 constexpr double DefaultHeldOut = 0.01;
 constexpr double DefaultRate = 0.001;
-constexpr double DefaultDecay = 0.8;
+constexpr double DefaultDecay = 0.87;
 constexpr double DefaultLambda = 0.3;
 constexpr std::size_t DefaultBatch = 16384;
 constexpr int ScoreLimit = 3000;  // scores beyond this (mates) are cut to it
@@ -49,9 +49,9 @@ const char* const Help =
     "Trains the full evaluation's network on training positions (lines\n"
     "\"FEN | result | score\", white's view) and writes it as C++ source.\n"
     "  -o FILE         write the network here (replaced atomically)\n"
-    "  --epochs N      passes over the training part (default 12)\n"
+    "  --epochs N      passes over the training part (default 24)\n"
     "  --rate R        Adam's step (default 0.001)\n"
-    "  --decay D       the step's factor after each epoch (default 0.8)\n"
+    "  --decay D       the step's factor after each epoch (default 0.87)\n"
     "  --batch N       positions per step (default 16384)\n"
     "  --lambda L      weight of the game's result in the target, 0 to 1 (default 0.3)\n"
     "  --held-out F    fraction kept out of the training and reported (default 0.01)\n"
