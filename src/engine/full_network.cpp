@@ -35,18 +35,19 @@ void Network::update(const Position& before, const Accumulator& from, const Posi
                      Accumulator& to) const {
   // The pieces that left a square and those that arrived: at most two each
   // (a capture, castling, a promotion).
+  constexpr int MaxChanges = 2;
   struct Change {
     int colour, type, square;
   };
-  Change gone[4], added[4];
+  Change gone[MaxChanges], added[MaxChanges];
   int goneCount = 0, addedCount = 0;
   for (int colour = 0; colour < 2; ++colour) {
     for (int type = Pawn; type <= King; ++type) {
       const Bitboard old = before.pieces(colour, type), now = after.pieces(colour, type);
       if (old == now) continue;
-      for (Bitboard b = old & ~now; b && goneCount < 4;)
+      for (Bitboard b = old & ~now; b && goneCount < MaxChanges;)
         gone[goneCount++] = {colour, type, popLowest(b)};
-      for (Bitboard b = now & ~old; b && addedCount < 4;)
+      for (Bitboard b = now & ~old; b && addedCount < MaxChanges;)
         added[addedCount++] = {colour, type, popLowest(b)};
     }
   }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/full_random.h"
+
 namespace corvane::full {
 
 namespace {
@@ -15,13 +17,6 @@ constexpr double AdamBeta2 = 0.999;
 constexpr double AdamEpsilon = 1e-8;
 
 float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
-
-std::uint64_t splitMix(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
 
 // The hidden sums of both views: [0] the side to move's.
 void hiddenSums(const FloatNetwork& net, const NetSample& s, float* sums) {
@@ -46,6 +41,14 @@ float activation(float x) {
   return c * c;
 }
 
+// The output from the hidden sums, through the sample's bucket of weights.
+float outputOf(const FloatNetwork& net, const float* sums, int bucket) {
+  const float* w = &net.output[static_cast<std::size_t>(bucket) * 2 * NetHidden];
+  float out = net.outputBias[static_cast<std::size_t>(bucket)];
+  for (int j = 0; j < 2 * NetHidden; ++j) out += w[j] * activation(sums[j]);
+  return out;
+}
+
 }  // namespace
 
 bool makeSample(const Position& pos, double target, NetSample& sample) {
@@ -68,10 +71,9 @@ bool makeSample(const Position& pos, double target, NetSample& sample) {
 }
 
 void FloatNetwork::randomise(std::uint64_t seed) {
-  std::uint64_t state = seed;
+  SplitMix random(seed);
   auto uniform = [&](float limit) {
-    const double u = static_cast<double>(splitMix(state) >> 11) / static_cast<double>(1ULL << 53);
-    return static_cast<float>((2 * u - 1) * limit);
+    return static_cast<float>((2 * random.fraction() - 1) * limit);
   };
   for (float& w : input) w = uniform(1.0f / std::sqrt(32.0f));
   for (float& w : hiddenBias) w = uniform(0.1f) + 0.1f;
@@ -82,10 +84,7 @@ void FloatNetwork::randomise(std::uint64_t seed) {
 float FloatNetwork::forward(const NetSample& s) const {
   float sums[2 * NetHidden];
   hiddenSums(*this, s, sums);
-  const float* w = &output[static_cast<std::size_t>(s.bucket) * 2 * NetHidden];
-  float out = outputBias[s.bucket];
-  for (int j = 0; j < 2 * NetHidden; ++j) out += w[j] * activation(sums[j]);
-  return out;
+  return outputOf(*this, sums, s.bucket);
 }
 
 void FloatNetwork::quantise(NetworkWeights& out) const {
@@ -122,9 +121,7 @@ void NetTrainer::accumulate(const NetSample& s, Gradients& g) const {
   hiddenSums(net_, s, sums);
   const std::size_t first = static_cast<std::size_t>(s.bucket) * 2 * NetHidden;
   const float* w = &net_.output[first];
-  float out = net_.outputBias[s.bucket];
-  for (int j = 0; j < 2 * NetHidden; ++j) out += w[j] * activation(sums[j]);
-  const float p = sigmoid(out);
+  const float p = sigmoid(outputOf(net_, sums, s.bucket));
   const float error = p - s.target;
   g.loss += static_cast<double>(error) * error;
   const float d = 2 * error * p * (1 - p);  // of the loss, by the output

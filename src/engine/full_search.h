@@ -1,9 +1,10 @@
 // The full search: iterative deepening with aspiration windows over a
 // principal-variation alpha-beta search with a transposition table,
 // quiescence, singular extensions, null-move pruning, late-move reductions,
-// futility and history pruning and history-based move ordering. It works on
-// its own position (full_position.h) and reports through a callback; it
-// neither prints nor allocates.
+// futility and history pruning and history-based move ordering, evaluating
+// with the learnt network (full_network.h). It works on its own position
+// (full_position.h) and reports through a callback; it neither prints nor
+// allocates.
 #pragma once
 
 #include <atomic>

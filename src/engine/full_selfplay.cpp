@@ -4,27 +4,11 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "engine/full_random.h"
+
 namespace corvane::full {
 
 namespace {
-
-// A small generator of its own, so a game's random plies do not depend on the
-// standard library's engines or distributions.
-class SplitMix {
- public:
-  explicit SplitMix(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    state_ += 0x9E3779B97F4A7C15ULL;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_;
-};
 
 constexpr int FiftyMovePlies = 100;
 constexpr int RepetitionsForDraw = 3;

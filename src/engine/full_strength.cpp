@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/full_random.h"
 #include "engine/full_score.h"
 
 namespace corvane::full {
@@ -29,14 +30,6 @@ constexpr Anchor Anchors[] = {
 constexpr double SmallestWeight = 1.0 / 64;
 // Losses beyond this (mates among them) count as this much.
 constexpr int LargestLossCp = 2000;
-constexpr int FractionBits = 53;  // of a double's mantissa, for a draw in [0, 1)
-
-std::uint64_t splitMix(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
 
 }  // namespace
 
@@ -67,10 +60,7 @@ int chooseStrengthLine(std::span<const StrengthLine> lines, const StrengthLevel&
     weights[i] = w < SmallestWeight ? 0 : w;
     total += weights[i];
   }
-  std::uint64_t state = seed;
-  const double fraction =
-      std::ldexp(static_cast<double>(splitMix(state) >> (64 - FractionBits)), -FractionBits);
-  double pick = fraction * total;
+  double pick = SplitMix(seed).fraction() * total;
   for (std::size_t i = 0; i < count; ++i) {
     if (pick < weights[i]) return static_cast<int>(i);
     pick -= weights[i];
