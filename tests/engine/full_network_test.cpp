@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/full_network_trainer.h"
+#include "engine/full_random.h"
 #include "support/fen_flip.h"
 
 namespace corvane::full {
@@ -21,13 +22,6 @@ const char* const kPositions[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
 };
-
-std::uint64_t nextRandom(std::uint64_t& state) {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
-}
 
 // A network whose weights are random but within what training produces, so
 // that every input and both halves matter.
@@ -44,7 +38,7 @@ TEST(FullNetwork, UpdatedSumsEqualFreshOnes) {
   FloatNetwork floats;
   const auto weights = randomNetwork(floats);
   const Network net(*weights);
-  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  SplitMix random(1);
   for (const char* fen : kPositions) {
     for (int game = 0; game < 20; ++game) {
       Position pos;
@@ -55,7 +49,7 @@ TEST(FullNetwork, UpdatedSumsEqualFreshOnes) {
         FMoveList list;
         pos.generateLegal(list);
         if (list.count == 0) break;
-        const FMove m = list.moves[nextRandom(state) % list.count];
+        const FMove m = list.moves[random.below(list.count)];
         Position next;
         pos.play(m, next);
         Accumulator updated, fresh;
