@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/fixed_depth_search.h"
-#include "engine/full_search.h"
+#include "engine/classic/fixed_depth_search.h"
+#include "engine/full/search.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 
@@ -63,7 +63,7 @@ constexpr int FullBenchHashMiB = 16;
 
 int benchFull(int depth, int threads) {
   namespace full = corvane::full;
-  static full::FullSearch search(FullBenchHashMiB);
+  static full::Search search(FullBenchHashMiB);
   search.setThreads(threads);
   const std::atomic<bool> stop{false};
   std::int64_t totalNodes = 0;
@@ -73,10 +73,10 @@ int benchFull(int depth, int threads) {
     full::Position pos;
     if (!pos.setFromFen(p.fen)) return 1;
     search.newGame();
-    full::FullLimits limits;
+    full::Limits limits;
     limits.depth = depth;
     limits.start = std::chrono::steady_clock::now();
-    const full::FullResult r = search.search(pos, nullptr, 0, limits, stop, nullptr);
+    const full::Result r = search.search(pos, nullptr, 0, limits, stop, nullptr);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - limits.start).count();
     totalNodes += r.nodes;

@@ -21,8 +21,8 @@
 
 #include "board/board.h"
 #include "console/files.h"
-#include "engine/book_builder.h"
-#include "engine/polyglot.h"
+#include "engine/book/book_builder.h"
+#include "engine/book/polyglot.h"
 #include "notation/pgn_reader.h"
 #include "notation/textline.h"
 

@@ -5,7 +5,10 @@
 #   console -> game -> notation / engine -> board
 # (notation and engine are side by side and include neither the other; perft,
 # the leaf counter of the perft tool, stands on board alone and nothing in src/
-# includes it).
+# includes it; training, the library of the training tools, stands on engine
+# and board and nothing else in src/ includes it).
+# Inside engine/, the rooms of the two searches never include each other, and
+# the network (engine/full/nnue) sees the position, never the search.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -14,6 +17,7 @@ allowed() {
   case "$1" in
     board) echo "" ;;
     engine | notation | perft) echo "board" ;;
+    training) echo "board engine" ;;
     game) echo "board engine notation" ;;
     console) echo "board engine notation game" ;;
     *) echo "board engine notation game console" ;;  # the entry point
@@ -31,6 +35,18 @@ while IFS= read -r -d '' file; do
       status=1
     fi
   done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)/.*|\1|p' "$file")
+  while IFS= read -r target; do
+    case "$file:$target" in
+      engine/full/*:engine/classic/* | engine/classic/*:engine/full/*)
+        echo "include between the searches' rooms: $file includes $target" >&2
+        status=1 ;;
+      engine/full/nnue/*:engine/full/nnue/* | engine/full/nnue/*:engine/full/position.h | \
+        engine/full/nnue/*:engine/full/attacks.h | engine/full/nnue/*:engine/full/score.h) ;;
+      engine/full/nnue/*:engine/*)
+        echo "the network includes more than the position: $file includes $target" >&2
+        status=1 ;;
+    esac
+  done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*/[^"]*\)".*|\1|p' "$file")
 done < <(find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | tr '\n' '\0')
 # A member defined outside its class belongs in the class's folder: defined
 # elsewhere, it is a dependency at link time that no include shows (a class of

@@ -19,13 +19,15 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/full_search.h"
-#include "engine/full_selfplay.h"
+#include "engine/full/search.h"
 #include "notation/textline.h"
+#include "training/selfplay.h"
+#include "training/training_line.h"
 
 namespace {
 
 namespace full = corvane::full;
+namespace training = corvane::training;
 
 constexpr int DefaultThreads = 1;
 constexpr int DefaultHashMiB = 8;
@@ -66,7 +68,7 @@ struct Options {
   std::int64_t games = 0;
   std::int64_t maxPositions = DefaultMaxPositions;
   std::int64_t maxBytes = 0;
-  full::SelfPlaySettings play;
+  training::SelfPlaySettings play;
 };
 
 struct Start {
@@ -130,30 +132,26 @@ std::uint64_t mix(std::uint64_t z) {
 struct Shared {
   std::mutex mutex;
   std::condition_variable done;
-  std::map<std::int64_t, full::SelfPlayGame> finished;
+  std::map<std::int64_t, training::SelfPlayGame> finished;
   std::atomic<std::int64_t> nextGame{0};
   std::atomic<bool> stop{false};
   std::atomic<std::int64_t> nodes{0};
 };
 
 void worker(const Options& options, const std::vector<Start>& starts, Shared& shared) {
-  full::FullSearch search(options.hashMiB);
+  full::Search search(options.hashMiB);
   for (;;) {
     if (shared.stop.load()) return;
     const std::int64_t index = shared.nextGame.fetch_add(1);
     if (options.games > 0 && index >= options.games) return;
     const std::uint64_t seed = mix(options.seed * 0xD1B54A32D192ED03ULL + mix(index));
     const Start& start = starts[seed % starts.size()];
-    full::SelfPlayGame game =
-        full::playSelfPlayGame(search, start.pos, start.fullmove, mix(seed), options.play);
+    training::SelfPlayGame game =
+        training::playSelfPlayGame(search, start.pos, start.fullmove, mix(seed), options.play);
     std::lock_guard lock(shared.mutex);
     shared.finished.emplace(index, std::move(game));
     shared.done.notify_one();
   }
-}
-
-const char* resultText(double result) {
-  return result > 0.75 ? "1.0" : result < 0.25 ? "0.0" : "0.5";
 }
 
 }  // namespace
@@ -296,12 +294,11 @@ int main(int argc, char** argv) {
     for (;;) {
       while (!shared.finished.empty() && shared.finished.begin()->first == gamesWritten &&
              !enough) {
-        const full::SelfPlayGame game = std::move(shared.finished.begin()->second);
+        const training::SelfPlayGame game = std::move(shared.finished.begin()->second);
         shared.finished.erase(shared.finished.begin());
         lock.unlock();
-        for (const full::TrainingPosition& p : game.positions) {
-          const std::string line =
-              p.fen + " | " + resultText(game.result) + " | " + std::to_string(p.score) + "\n";
+        for (const training::TrainingPosition& p : game.positions) {
+          const std::string line = training::trainingLine(p.fen, game.result, p.score);
           if ((options.maxPositions > 0 && written >= options.maxPositions) ||
               (options.maxBytes > 0 &&
                bytes + static_cast<std::int64_t>(line.size()) > options.maxBytes)) {

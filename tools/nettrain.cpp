@@ -1,6 +1,6 @@
 // corvane-nettrain: trains the full evaluation's network on training positions
 // ("FEN | result | score" lines, as corvane-datagen writes them) and writes it
-// as the source file the build compiles (src/engine/full_network_weights.cpp).
+// as the source file the build compiles (src/engine/full/nnue/weights.cpp).
 // The target blends the game's result with the logistic of the search's
 // score; Adam runs over shuffled mini-batches, the step shrinking each epoch,
 // and the error on a held-out part is reported after each.
@@ -20,15 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/full_network.h"
-#include "engine/full_network_trainer.h"
-#include "engine/full_position.h"
-#include "engine/full_tuner.h"
+#include "engine/full/nnue/network.h"
+#include "engine/full/position.h"
 #include "replace_file.h"
+#include "training/trainer.h"
+#include "training/training_line.h"
 
 namespace {
 
 namespace full = corvane::full;
+namespace training = corvane::training;
 using corvane::tools::writeAtomically;
 
 constexpr int DefaultEpochs = 24;
@@ -69,7 +70,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-std::string rawFloats(const full::FloatNetwork& net) {
+std::string rawFloats(const training::FloatNetwork& net) {
   std::string bytes;
   auto put = [&](const float* data, std::size_t n) {
     bytes.append(reinterpret_cast<const char*>(data), n * sizeof(float));
@@ -81,7 +82,7 @@ std::string rawFloats(const full::FloatNetwork& net) {
   return bytes;
 }
 
-bool loadFloats(const std::string& path, full::FloatNetwork& net) {
+bool loadFloats(const std::string& path, training::FloatNetwork& net) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -115,7 +116,7 @@ std::string sourceOf(const full::NetworkWeights& w, const std::string& provenanc
   s.reserve(1 << 20);
   s += "// The full evaluation's network, written by corvane-nettrain\n// (";
   s += provenance;
-  s += ").\n#include \"engine/full_network.h\"\n\nnamespace corvane::full {\n\n";
+  s += ").\n#include \"engine/full/nnue/network.h\"\n\nnamespace corvane::full {\n\n";
   s += "// clang-format off\nconst NetworkWeights TrainedNetwork = {\n    {\n";
   auto row = [&](const auto* v, int n, const char* indent) {
     s += indent;
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
   if (inputs.empty()) return fail("no input files");
 
   const auto started = std::chrono::steady_clock::now();
-  std::vector<full::NetSample> samples;
+  std::vector<training::NetSample> samples;
   for (const std::string& path : inputs) {
     std::ifstream in(path);
     if (!in) return fail("cannot read " + path);
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
       int score = 0;
       full::Position pos;
       // A half-written last line (a generator stopped mid-write) is skipped.
-      if (!full::parseTrainingLine(line, fen, result, score) || !pos.setFromFen(fen.c_str())) {
+      if (!training::parseTrainingLine(line, fen, result, score) || !pos.setFromFen(fen.c_str())) {
         std::fprintf(stderr, "corvane-nettrain: %s:%d: skipped: not a training line\n",
                      path.c_str(), number);
         continue;
@@ -234,8 +235,8 @@ int main(int argc, char** argv) {
       const double ownScore = white ? score : -score;
       const double target =
           lambda * ownResult + (1 - lambda) / (1 + std::exp(-ownScore / full::NetScale));
-      full::NetSample sample;
-      if (full::makeSample(pos, target, sample)) samples.push_back(sample);
+      training::NetSample sample;
+      if (training::makeSample(pos, target, sample)) samples.push_back(sample);
     }
   }
   std::fprintf(stderr, "%zu positions read in %.1f s\n", samples.size(), secondsSince(started));
@@ -244,13 +245,13 @@ int main(int argc, char** argv) {
   std::mt19937_64 random(seed);
   std::shuffle(samples.begin(), samples.end(), random);
   const std::size_t heldOutCount = static_cast<std::size_t>(heldOutShare * samples.size());
-  const std::vector<full::NetSample> heldOut(samples.begin(), samples.begin() + heldOutCount);
+  const std::vector<training::NetSample> heldOut(samples.begin(), samples.begin() + heldOutCount);
   samples.erase(samples.begin(), samples.begin() + heldOutCount);
 
-  full::FloatNetwork net;
+  training::FloatNetwork net;
   net.randomise(seed);
   if (!loadPath.empty() && !loadFloats(loadPath, net)) return fail("cannot load " + loadPath);
-  full::NetTrainer trainer(net, threads);
+  training::NetTrainer trainer(net, threads);
   std::vector<std::uint32_t> order(samples.size());
   std::iota(order.begin(), order.end(), 0u);
   if (!heldOut.empty()) std::fprintf(stderr, "start: held-out %.6f\n", trainer.loss(heldOut));

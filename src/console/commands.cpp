@@ -14,7 +14,7 @@
 #include "console/setup.h"
 #include "console/uci_session.h"
 #include "console/xboard.h"
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/fixed_depth_search.h"
 #include "game/computer.h"
 #include "game/fixed_depth_player.h"
 #include "game/full_player.h"

@@ -11,7 +11,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/fixed_depth_search.h"
 #include "engine/search_backend.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"

@@ -15,10 +15,10 @@
 #include "board/types.h"
 #include "console/game.h"
 #include "console/uci.h"
-#include "engine/fixed_depth_backend.h"
-#include "engine/fixed_depth_search.h"
-#include "engine/full_backend.h"
-#include "engine/full_strength.h"
+#include "engine/classic/backend.h"
+#include "engine/classic/fixed_depth_search.h"
+#include "engine/full/backend.h"
+#include "engine/full/strength.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
 #include "game/fixed_depth_player.h"
@@ -321,7 +321,7 @@ class UciSession final : private SearchReporter {
   bool limitStrength_ = false;
   int elo_ = full::DefaultStrengthElo;
   FixedDepthBackend fixed_;
-  FullBackend full_;
+  full::Backend full_;
   ChosenBackend chosen_;
   // Last: it stops a running search, which still answers, before the rest goes.
   SearchService service_;

@@ -2,7 +2,7 @@
 // and the xboard protocol change: the depth ("sd") and the book switch.
 #pragma once
 
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/fixed_depth_search.h"
 #include "game/computer_player.h"
 
 namespace corvane {

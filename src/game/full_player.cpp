@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/fixed_depth_search.h"
 
 namespace corvane {
 

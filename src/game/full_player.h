@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/book.h"
-#include "engine/full_backend.h"
+#include "engine/book/book.h"
+#include "engine/full/backend.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
 #include "game/computer_player.h"
@@ -68,7 +68,7 @@ class FullPlayer final : public ComputerPlayer, private SearchReporter {
   void bestMove(Move best, Move ponder) override;
 
   const GameRecord& record_;
-  FullBackend backend_;
+  full::Backend backend_;
   int depth_;
   bool depthCapped_ = false;  // sd was given: it caps the clock's search too
   bool useBook_ = true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/fixed_depth_search.h"
 #include "game/fixed_depth_player.h"
 #include "support/session.h"
 

@@ -10,7 +10,7 @@
 #include "board/types.h"
 #include "console/commands.h"
 #include "console/game.h"
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/fixed_depth_search.h"
 #include "game/fixed_depth_player.h"
 #include "support/session.h"
 

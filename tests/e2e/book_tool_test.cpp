@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/book.h"
-#include "engine/polyglot.h"
+#include "engine/book/book.h"
+#include "engine/book/polyglot.h"
 #include "notation/coordinate.h"
 #include "support/moves.h"
 #include "support/process.h"

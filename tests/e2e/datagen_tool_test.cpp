@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/full_position.h"
-#include "engine/full_tuner.h"
+#include "engine/full/position.h"
 #include "support/tempdir.h"
+#include "training/training_line.h"
 
 namespace corvane {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(DatagenTool, SameSeedSameFileAndEveryLineIsAQuietTrainingPosition) {
     std::string fen;
     double result = 0;
     int score = 0;
-    ASSERT_TRUE(full::parseTrainingLine(line, fen, result, score)) << line;
+    ASSERT_TRUE(training::parseTrainingLine(line, fen, result, score)) << line;
     full::Position pos;
     ASSERT_TRUE(pos.setFromFen(fen.c_str())) << line;
     EXPECT_FALSE(pos.inCheck()) << line;

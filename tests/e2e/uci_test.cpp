@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/reference_search.h"
+#include "engine/classic/reference_search.h"
 #include "notation/coordinate.h"
 #include "support/process.h"
 

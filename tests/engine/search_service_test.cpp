@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/fixed_depth_backend.h"
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/backend.h"
+#include "engine/classic/fixed_depth_search.h"
 #include "notation/coordinate.h"
 #include "support/positions.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "engine/book.h"
+#include "engine/book/book.h"
 #include "fuzz_support.h"
 
 using namespace corvane;

@@ -19,7 +19,7 @@
 #include "board/board.h"
 #include "console/commands.h"
 #include "console/game.h"
-#include "engine/polyglot.h"
+#include "engine/book/polyglot.h"
 #include "fuzz_support.h"
 #include "notation/coordinate.h"
 #include "notation/san.h"

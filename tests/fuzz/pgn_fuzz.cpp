@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/book_builder.h"
+#include "engine/book/book_builder.h"
 #include "notation/pgn_reader.h"
 
 using namespace corvane;

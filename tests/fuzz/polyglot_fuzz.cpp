@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/book_builder.h"
-#include "engine/polyglot.h"
+#include "engine/book/book_builder.h"
+#include "engine/book/polyglot.h"
 
 using namespace corvane;
 

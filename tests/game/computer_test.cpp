@@ -10,7 +10,7 @@
 #include "console/display.h"
 #include "console/form.h"
 #include "console/game.h"
-#include "engine/fixed_depth_search.h"
+#include "engine/classic/fixed_depth_search.h"
 #include "game/fixed_depth_player.h"
 #include "game/play.h"
 #include "notation/san.h"

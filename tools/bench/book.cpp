@@ -3,7 +3,7 @@
 // every depth, and positions it does not hold (one random move past each game,
 // and the other side to move). The book is made in memory from random games, as
 // corvane-book makes one from their PGN with --plies 500.
-#include "engine/book.h"
+#include "engine/book/book.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "engine/book_builder.h"
+#include "engine/book/book_builder.h"
 
 using namespace corvane;
 

@@ -1,0 +1,60 @@
+#include "engine/classic/backend.h"
+
+#include <algorithm>
+
+#include "engine/classic/deepening.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int CentipawnsPerPawn = 100;
+
+// Mates are counted in moves, everything else in centipawns.
+SearchProgress progressOf(const DepthResult& d) {
+  SearchProgress report;
+  report.depth = d.depth;
+  report.mate = d.mateIn != 0;
+  report.score = report.mate ? d.mateIn : d.score * CentipawnsPerPawn / pieceValue[Pawn];
+  report.nodes = d.nodes;
+  report.micros = d.micros;
+  report.pv = std::span<const Move>(&d.move, 1);
+  return report;
+}
+
+}  // namespace
+
+SearchOutcome FixedDepthBackend::run(const SearchJob& job, const SearchControl& control,
+                                     SearchReporter& reporter) {
+  const SearchLimits& limits = job.limits;
+  const Board root = job.root();
+  board_ = root;
+  // A held search plays no book move: its answer is for a position still to come.
+  if (limits.useBook && !limits.infinite && !limits.ponder) {
+    const Move book = search_.bookMove(root, root.sideToMove);
+    if (book) {
+      reporter.bookMove(book);
+      return {book, Move()};
+    }
+  }
+  DeepeningPlan plan;
+  plan.maxDepth = limits.depth > 0 ? limits.depth : MaxSearchPly;
+  if (limits.mate > 0) plan.maxDepth = std::min(plan.maxDepth, 2 * limits.mate);
+  // A depth asked for is searched whole; otherwise a mate found is the answer.
+  plan.stopAtMate = limits.depth == 0;
+  if (limits.nodes >= 0) plan.nodeLimit = limits.nodes;
+  plan.softDeadline = &control.softDeadline;
+  plan.hardDeadline = &control.hardDeadline;
+  const DepthResult result =
+      deepen(search_, board_, root, plan, control.stop,
+             [&](const DepthResult& d) { reporter.progress(progressOf(d)); });
+  if (result.depth == 0) {
+    SearchProgress none;
+    none.mate = result.score == MatedScore;
+    reporter.progress(none);
+    return {};
+  }
+  return {result.move, Move()};
+}
+
+}  // namespace corvane

@@ -1,0 +1,217 @@
+#include "engine/full/backend.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace corvane::full {
+
+namespace {
+
+// Moves still to play when the interface does not say.
+constexpr int FullAssumedMovesToGo = 25;
+// The most of the clock one move may take, and how far past its share.
+constexpr int HardShareOfClockPercent = 75;
+constexpr int FullHardShareFactor = 5;
+constexpr int IncrementUsedPercent = 75;
+constexpr std::int64_t MicrosPerMilli = 1000;
+
+// A root line of the deepest finished iteration, kept for a limited search's choice.
+struct KeptLine {
+  Move move;
+  Move reply;
+  int score = 0;
+};
+
+// Turns the full search's lines into Corvane moves on the job's board; only
+// the lines the interface asked for are passed on, and the finished
+// iteration's lines are kept.
+class LineReporter final : public Reporter {
+ public:
+  LineReporter(const Board& root, SearchReporter& out, int shownLines)
+      : root_(root), out_(out), shownLines_(shownLines) {}
+
+  std::span<const KeptLine> kept() const {
+    return std::span<const KeptLine>(kept_, static_cast<std::size_t>(keptCount_));
+  }
+
+  void iteration(const Info& info) override {
+    if (info.bound == ExactBound && info.pvLength > 0 && info.multipv <= StrengthLines) {
+      if (info.depth != keptDepth_) {
+        keptDepth_ = info.depth;
+        keptCount_ = 0;
+      }
+      if (info.multipv == keptCount_ + 1) {
+        kept_[keptCount_++] = {info.pv[0], info.pvLength > 1 ? info.pv[1] : Move(), info.score};
+      }
+    }
+    if (info.multipv > shownLines_) return;
+    Board board = root_;
+    int count = 0;
+    for (int i = 0; i < info.pvLength && count < MaxPly; ++i) {
+      const corvane::Move m = Position::toBoardMove(info.pv[i], board);
+      if (m.isNone()) break;
+      line_[count++] = m;
+      board.makeMove(m);
+      board.toggleSide();
+    }
+    SearchProgress p;
+    p.depth = info.depth;
+    p.selDepth = info.seldepth;
+    p.multiPV = info.multipv;
+    p.mate = isMateScore(info.score);
+    p.score = p.mate ? mateDistance(info.score) : info.score;
+    p.bound = info.bound == LowerBound   ? ScoreBound::Lower
+              : info.bound == UpperBound ? ScoreBound::Upper
+                                         : ScoreBound::Exact;
+    p.nodes = info.nodes;
+    p.micros = info.micros;
+    p.hashFull = info.hashfull;
+    p.pv = std::span<const corvane::Move>(line_, static_cast<std::size_t>(count));
+    out_.progress(p);
+  }
+
+ private:
+  const Board& root_;
+  SearchReporter& out_;
+  int shownLines_;
+  corvane::Move line_[MaxPly];
+  KeptLine kept_[StrengthLines];
+  int keptCount_ = 0;
+  int keptDepth_ = 0;
+};
+
+// A seed for one position: the same position and seed draw the same.
+std::uint64_t positionSeed(std::uint64_t seed, Key key) {
+  std::uint64_t z = seed ^ (key * 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 31)) * 0xBF58476D1CE4E5B9ULL;
+  return z ^ (z >> 29);
+}
+
+}  // namespace
+
+TimeBudget fullClockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
+                           std::int64_t overheadMs) {
+  const std::int64_t usable = std::max<std::int64_t>(timeLeftMs - overheadMs, 1);
+  const std::int64_t moves =
+      movesToGo > 0 ? std::min(movesToGo, 2 * FullAssumedMovesToGo) : FullAssumedMovesToGo;
+  const std::int64_t increment = std::max<std::int64_t>(incrementMs, 0);
+  TimeBudget budget;
+  budget.hardMs =
+      std::min(usable * HardShareOfClockPercent / 100,
+               (usable / moves + increment * IncrementUsedPercent / 100) * FullHardShareFactor);
+  budget.softMs = std::min(usable / moves + increment * IncrementUsedPercent / 100, budget.hardMs);
+  budget.softMs = std::max<std::int64_t>(budget.softMs, 1);
+  budget.hardMs = std::max<std::int64_t>(budget.hardMs, 1);
+  return budget;
+}
+
+void Backend::setStrength(std::optional<int> elo) {
+  strength_.reset();
+  if (elo) strength_ = strengthLevel(*elo);
+}
+
+std::optional<TimeBudget> Backend::timeBudget(const SearchJob& job) const {
+  const SearchLimits& limits = job.limits;
+  const int us = SearchLimits::clockIndex(job.sideToMove());
+  const bool clock = limits.time[us] != NoClock;
+  if (limits.infinite || (!clock && limits.moveTime < 0)) return std::nullopt;
+  TimeBudget budget{NoDeadline, NoDeadline};
+  if (clock) {
+    budget = fullClockBudget(limits.time[us], limits.increment[us], limits.movesToGo, overheadMs_);
+  }
+  if (limits.moveTime >= 0) {
+    // The interface counts its pipes in the move's time too.
+    const std::int64_t stopMs = limits.moveTime - std::min(overheadMs_, limits.moveTime / 2);
+    budget.hardMs = std::min(budget.hardMs, stopMs);
+    budget.softMs = std::min(budget.softMs, stopMs);
+  }
+  return budget;
+}
+
+SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
+                           SearchReporter& reporter) {
+  const SearchLimits& limits = job.limits;
+  Board root = job.root();
+  // A held search plays no book move: its answer is for a position still to come.
+  if (book_ && limits.useBook && !limits.infinite && !limits.ponder) {
+    const corvane::Move word = book_->lookup(root, root.sideToMove);
+    if (word) {
+      corvane::MoveList legal;
+      Board copy = root;
+      copy.legalMoves(copy.sideToMove, legal);
+      for (const corvane::Move m : legal) {
+        if (m.from() == word.from() && m.to() == word.to() &&
+            m.promotionPiece() == word.promotionPiece()) {
+          reporter.bookMove(m);
+          return {m, corvane::Move()};
+        }
+      }
+    }
+  }
+  // The game's positions before the root, for repetitions.
+  Position pos;
+  if (!pos.setFrom(job.setUp)) return {};
+  std::vector<Key> keys;
+  keys.reserve(job.moves.size());
+  for (const corvane::Move m : job.moves) {
+    keys.push_back(pos.key());
+    Position next;
+    pos.play(Position::fromBoardMove(m), next);
+    pos = next;
+  }
+  const int kept = static_cast<int>(std::min<std::size_t>(keys.size(), MaxGameKeys));
+
+  Limits fl;
+  fl.start = control.started;
+  if (limits.depth > 0) fl.depth = std::min(limits.depth, MaxPly - 1);
+  if (limits.nodes >= 0) fl.nodes = std::max<std::int64_t>(limits.nodes, 1);
+  fl.multiPV = std::clamp(limits.multiPV, 1, MaxMultiPV);
+  const int shownLines = fl.multiPV;
+  if (strength_) {
+    fl.nodes = std::min(fl.nodes, std::max<std::int64_t>(strength_->nodes, 1));
+    // A level that never settles for a worse move needs no other lines.
+    if (strength_->temperatureCp > 0) fl.multiPV = std::max(fl.multiPV, StrengthLines);
+  }
+  fl.mate = limits.mate;
+  fl.softDeadline = &control.softDeadline;
+  fl.hardDeadline = &control.hardDeadline;
+  const std::optional<TimeBudget> budget = timeBudget(job);
+  // A clock's share stretches with the search's doubts; movetime is exact.
+  if (budget && limits.moveTime < 0) fl.softSpanMicros = budget->softMs * MicrosPerMilli;
+
+  LineReporter lines(root, reporter, shownLines);
+  const Result r =
+      search_.search(pos, keys.data() + (keys.size() - kept), kept, fl, control.stop, &lines);
+  if (r.best.isNone()) {
+    SearchProgress none;
+    none.mate = pos.inCheck();
+    reporter.progress(none);
+    return {};
+  }
+  Move chosen = r.best;
+  Move reply = r.ponder;
+  if (strength_ && lines.kept().size() > 1) {
+    StrengthLine scores[StrengthLines];
+    std::size_t count = 0;
+    for (const KeptLine& line : lines.kept()) scores[count++].score = line.score;
+    const int pick = chooseStrengthLine(std::span<const StrengthLine>(scores, count), *strength_,
+                                        positionSeed(strengthSeed_, pos.key()));
+    // The first line stays the search's own best, which may come from a deeper, unfinished
+    // iteration.
+    if (pick > 0) {
+      chosen = lines.kept()[static_cast<std::size_t>(pick)].move;
+      reply = lines.kept()[static_cast<std::size_t>(pick)].reply;
+    }
+  }
+  const corvane::Move best = Position::toBoardMove(chosen, root);
+  corvane::Move ponder;
+  if (reply && best) {
+    Board after = root;
+    after.makeMove(best);
+    after.toggleSide();
+    ponder = Position::toBoardMove(reply, after);
+  }
+  return {best, ponder};
+}
+
+}  // namespace corvane::full

@@ -1,0 +1,50 @@
+// The full search as a search service's backend: the book, then the full
+// search on the job's position with the game's earlier positions for
+// repetitions, its lines reported as Corvane moves.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/book/book.h"
+#include "engine/full/search.h"
+#include "engine/full/strength.h"
+#include "engine/search_backend.h"
+
+namespace corvane::full {
+
+// The full search's share of a clock (milliseconds from the clock's start),
+// overheadMs kept back for the interface and the pipes.
+TimeBudget fullClockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
+                           std::int64_t overheadMs);
+
+class Backend final : public SearchBackend {
+ public:
+  // book may be null: no book moves.
+  explicit Backend(const OpeningBook* book, int hashMiB = DefaultHashMiB)
+      : book_(book), search_(hashMiB) {}
+
+  SearchOutcome run(const SearchJob& job, const SearchControl& control,
+                    SearchReporter& reporter) override;
+  std::optional<TimeBudget> timeBudget(const SearchJob& job) const override;
+
+  // Only while no search runs.
+  void setHashMiB(int mib) { search_.setHashMiB(mib); }
+  void clearHash() { search_.clearHash(); }
+  void newGame() { search_.newGame(); }
+  void setMoveOverheadMs(std::int64_t ms) { overheadMs_ = ms; }
+  void setThreads(int count) { search_.setThreads(count); }
+  // A rating to play at (strengthLevel), or none for full strength.
+  void setStrength(std::optional<int> elo);
+  // The seed of a limited search's choices, mixed with each position's key.
+  void setStrengthSeed(std::uint64_t seed) { strengthSeed_ = seed; }
+
+ private:
+  const OpeningBook* book_;
+  Search search_;
+  std::int64_t overheadMs_ = MoveOverheadMs;
+  std::optional<StrengthLevel> strength_;
+  std::uint64_t strengthSeed_ = DefaultStrengthSeed;
+};
+
+}  // namespace corvane::full

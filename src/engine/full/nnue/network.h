@@ -1,0 +1,77 @@
+// The full search's learnt evaluation: a network of one hidden layer, seen
+// from each side. Every piece on a square is one input; each side's view
+// (its own pieces first, its board turned so that it plays up and, when its
+// king is on the queen's side, mirrored so that the king stands on the
+// king's side) feeds the same hidden layer, whose sums are kept up to date
+// move by move (an accumulator). The output reads the side to move's half and
+// the other side's half through a squared clipped activation, in floats, with
+// one set of output weights per count of pieces on the board. Weights are trained by
+// corvane-nettrain and compiled in (weights.cpp).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/full/position.h"
+#include "engine/full/score.h"
+
+namespace corvane::full {
+
+constexpr int NetInputs = 768;  // colour (own, other) x six types x 64 squares
+constexpr int NetHidden = 256;
+// Hidden sums are fixed-point, NetQA per unit; the output layer is in floats,
+// whose small weights 16-bit steps would blur.
+constexpr int NetQA = 255;
+// Centipawns per unit of the network's output (the logistic's scale in training).
+constexpr int NetScale = 400;
+// The evaluation stays below mate scores, whatever the weights.
+constexpr int NetScoreLimit = MateInMaxPly - 1;
+
+constexpr int NetOutputBuckets = 8;
+// Whether view's board is mirrored file for file, by its king's square.
+constexpr bool netMirrored(int ownKing) { return (ownKing & 7) < 4; }
+// The input of a piece (colour, type Pawn..King) on square s as view sees it.
+constexpr int netInput(int view, bool mirrored, int colour, int type, int s) {
+  return (colour == view ? 0 : 384) + (type - 1) * 64 +
+         ((view == WhiteSide ? s : s ^ 56) ^ (mirrored ? 7 : 0));
+}
+// The output weights used with this many pieces (kings included) on the board.
+constexpr int netBucket(int pieces) {
+  return pieces <= 2 ? 0 : std::min(NetOutputBuckets - 1, (pieces - 2) / 4);
+}
+
+struct NetworkWeights {
+  std::int16_t input[NetInputs][NetHidden];
+  std::int16_t hiddenBias[NetHidden];
+  float output[NetOutputBuckets][2][NetHidden];  // [b][0]: the side to move's half
+  float outputBias[NetOutputBuckets];
+};
+
+// The compiled-in network (weights.cpp).
+extern const NetworkWeights TrainedNetwork;
+
+// Both views' hidden sums.
+struct alignas(64) Accumulator {
+  std::int16_t view[2][NetHidden];
+};
+
+class Network {
+ public:
+  explicit Network(const NetworkWeights& weights = TrainedNetwork) : w_(&weights) {}
+
+  // The sums of pos, from nothing.
+  void refresh(const Position& pos, Accumulator& acc) const;
+  // The sums of after from those of before, by the pieces that differ.
+  void update(const Position& before, const Accumulator& from, const Position& after,
+              Accumulator& to) const;
+  // The score of the position whose sums acc holds, for its side to move, in centipawns.
+  int evaluate(const Accumulator& acc, const Position& pos) const;
+  int evaluate(const Position& pos) const;
+
+ private:
+  void refreshView(const Position& pos, int view, Accumulator& acc) const;
+
+  const NetworkWeights* w_;
+};
+
+}  // namespace corvane::full

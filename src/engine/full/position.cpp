@@ -1,0 +1,461 @@
+#include "engine/full/position.h"
+
+namespace corvane::full {
+
+namespace {
+
+// castling &= CastlingKeep[from] & CastlingKeep[to]: a king or rook leaving its
+// home square, or a rook taken there, loses the rights tied to it.
+struct CastlingKeepTable {
+  int keep[64] = {};
+  constexpr CastlingKeepTable() {
+    for (int& k : keep) k = AllCastlingRights;
+    keep[4] &= ~(WhiteKingside | WhiteQueenside);
+    keep[60] &= ~(BlackKingside | BlackQueenside);
+    keep[0] &= ~WhiteQueenside;
+    keep[7] &= ~WhiteKingside;
+    keep[56] &= ~BlackQueenside;
+    keep[63] &= ~BlackKingside;
+  }
+};
+constexpr CastlingKeepTable CastlingKeep{};
+
+constexpr int bitOf0x88(int s) { return (s & 7) + 8 * (s >> 4); }
+constexpr int square0x88(int s) { return (s & 7) + 16 * (s >> 3); }
+
+}  // namespace
+
+void Position::clear() { *this = Position(); }
+
+void Position::put(int piece, int s) {
+  board_[s] = static_cast<std::uint8_t>(piece);
+  byType_[typeOfPiece(piece)] |= bitAt(s);
+  byColour_[colourOfPiece(piece)] |= bitAt(s);
+  key_ ^= Zobrist.piece[piece][s];
+  if (typeOfPiece(piece) == Pawn || typeOfPiece(piece) == King) {
+    pawnKey_ ^= Zobrist.piece[piece][s];
+  }
+}
+
+void Position::remove(int s) {
+  const int piece = board_[s];
+  board_[s] = 0;
+  byType_[typeOfPiece(piece)] &= ~bitAt(s);
+  byColour_[colourOfPiece(piece)] &= ~bitAt(s);
+  key_ ^= Zobrist.piece[piece][s];
+  if (typeOfPiece(piece) == Pawn || typeOfPiece(piece) == King) {
+    pawnKey_ ^= Zobrist.piece[piece][s];
+  }
+}
+
+Bitboard Position::sliderBlockers(int kingColour) const {
+  const int k = kingSquare(kingColour);
+  const int them = kingColour ^ 1;
+  Bitboard snipers = (rookAttacks(k, 0) & (pieces(them, Rook) | pieces(them, Queen))) |
+                     (bishopAttacks(k, 0) & (pieces(them, Bishop) | pieces(them, Queen)));
+  Bitboard blockers = 0;
+  const Bitboard occ = occupied();
+  while (snipers) {
+    const int s = popLowest(snipers);
+    const Bitboard between = betweenBits(k, s) & occ;
+    if (between && !(between & (between - 1))) blockers |= between;
+  }
+  return blockers;
+}
+
+void Position::finish() {
+  const int k = kingSquare(side_);
+  checkers_ = attackersTo(k, occupied()) & pieces(side_ ^ 1);
+  pinned_ = sliderBlockers(side_) & pieces(side_);
+  const int them = side_ ^ 1;
+  const int theirKing = kingSquare(them);
+  const Bitboard occ = occupied();
+  checkSquares_[Pawn] = pawnAttacks(them, theirKing);
+  checkSquares_[Knight] = knightAttacks(theirKing);
+  checkSquares_[Bishop] = bishopAttacks(theirKing, occ);
+  checkSquares_[Rook] = rookAttacks(theirKing, occ);
+  checkSquares_[Queen] = checkSquares_[Bishop] | checkSquares_[Rook];
+  checkSquares_[King] = 0;
+  discoverers_ = sliderBlockers(them) & pieces(side_);
+}
+
+bool Position::setFrom(const Board& board) {
+  clear();
+  if (board.sideToMove != White && board.sideToMove != Black) return false;
+  for (int s = 0; s < 64; ++s) {
+    const int code = board.codeAt(square0x88(s));
+    if (code == 0) continue;
+    const int colour = pieceColour(code) == Black ? BlackSide : WhiteSide;
+    put(makePiece(colour, pieceType(code)), s);
+  }
+  if (bitCount(pieces(WhiteSide, King)) != 1 || bitCount(pieces(BlackSide, King)) != 1) {
+    return false;
+  }
+  side_ = board.sideToMove == Black ? BlackSide : WhiteSide;
+  if (side_ == BlackSide) key_ ^= Zobrist.blackToMove;
+  // Rights whose king or rook is not at home cannot be used.
+  int rights = board.castlingRights & AllCastlingRights;
+  const auto home = [&](int s, int piece) { return board_[s] == piece; };
+  if (!home(4, makePiece(WhiteSide, King))) rights &= ~(WhiteKingside | WhiteQueenside);
+  if (!home(60, makePiece(BlackSide, King))) rights &= ~(BlackKingside | BlackQueenside);
+  if (!home(7, makePiece(WhiteSide, Rook))) rights &= ~WhiteKingside;
+  if (!home(0, makePiece(WhiteSide, Rook))) rights &= ~WhiteQueenside;
+  if (!home(63, makePiece(BlackSide, Rook))) rights &= ~BlackKingside;
+  if (!home(56, makePiece(BlackSide, Rook))) rights &= ~BlackQueenside;
+  castling_ = rights;
+  key_ ^= Zobrist.castling[castling_];
+  // An en-passant square counts only when a pawn can take there (as the key
+  // of a repetition must see it).
+  if (board.epSquare != 0 && onBoard(board.epSquare)) {
+    const int ep = bitOf0x88(board.epSquare);
+    const int expectedRank = side_ == WhiteSide ? 5 : 2;
+    if (rankOfBit(ep) == expectedRank && (pawnAttacks(side_ ^ 1, ep) & pieces(side_, Pawn))) {
+      ep_ = ep;
+      key_ ^= Zobrist.enPassantFile[fileOfBit(ep)];
+    }
+  }
+  halfmove_ = board.nonPawnPlies < 0 ? 0 : board.nonPawnPlies;
+  finish();
+  // The side not to move may not be in check.
+  if (attackersTo(kingSquare(side_ ^ 1), occupied()) & pieces(side_)) return false;
+  return true;
+}
+
+bool Position::setFromFen(const char* fen) {
+  Board board;
+  if (board.setFromFen(fen) != FenOk) return false;
+  board.repairSetUp();
+  return setFrom(board);
+}
+
+Key Position::computeKey() const {
+  Key k = 0;
+  for (int s = 0; s < 64; ++s) {
+    if (board_[s]) k ^= Zobrist.piece[board_[s]][s];
+  }
+  if (side_ == BlackSide) k ^= Zobrist.blackToMove;
+  k ^= Zobrist.castling[castling_];
+  if (ep_ != NoSquare) k ^= Zobrist.enPassantFile[fileOfBit(ep_)];
+  return k;
+}
+
+Bitboard Position::attackersTo(int s, Bitboard occ) const {
+  return (pawnAttacks(BlackSide, s) & pieces(WhiteSide, Pawn)) |
+         (pawnAttacks(WhiteSide, s) & pieces(BlackSide, Pawn)) |
+         (knightAttacks(s) & byType_[Knight]) | (kingAttacks(s) & byType_[King]) |
+         (rookAttacks(s, occ) & (byType_[Rook] | byType_[Queen])) |
+         (bishopAttacks(s, occ) & (byType_[Bishop] | byType_[Queen]));
+}
+
+bool Position::attackedBy(int s, int colour) const {
+  const Bitboard occ = occupied();
+  return (pawnAttacks(colour ^ 1, s) & pieces(colour, Pawn)) ||
+         (knightAttacks(s) & pieces(colour, Knight)) || (kingAttacks(s) & pieces(colour, King)) ||
+         (rookAttacks(s, occ) & (pieces(colour, Rook) | pieces(colour, Queen))) ||
+         (bishopAttacks(s, occ) & (pieces(colour, Bishop) | pieces(colour, Queen)));
+}
+
+namespace {
+
+void addPromotions(MoveList& list, int from, int to, bool capturesOnly) {
+  list.add(Move::make(from, to, PromotionMove, Queen));
+  if (capturesOnly) return;
+  list.add(Move::make(from, to, PromotionMove, Knight));
+  list.add(Move::make(from, to, PromotionMove, Rook));
+  list.add(Move::make(from, to, PromotionMove, Bishop));
+}
+
+}  // namespace
+
+void Position::generate(MoveList& list, bool capturesOnly) const {
+  list.count = 0;
+  const int us = side_, them = side_ ^ 1;
+  const Bitboard occ = occupied();
+  const Bitboard enemies = pieces(them);
+  if (checkers_) capturesOnly = false;
+  // In double check only the king moves.
+  const bool doubleCheck = checkers_ & (checkers_ - 1);
+  Bitboard targets = capturesOnly ? enemies : ~pieces(us);
+  if (checkers_ && !doubleCheck) {
+    const int checker = lowestBit(checkers_);
+    targets &= betweenBits(kingSquare(us), checker) | checkers_;
+  }
+  if (!doubleCheck) {
+    // Pawns.
+    const Bitboard pawns = pieces(us, Pawn);
+    const int forward = us == WhiteSide ? 8 : -8;
+    const Bitboard lastRank = us == WhiteSide ? Rank8 : Rank1;
+    const Bitboard thirdRank = us == WhiteSide ? rankMask(2) : rankMask(5);
+    Bitboard single = (us == WhiteSide ? northOne(pawns) : southOne(pawns)) & ~occ;
+    Bitboard doubles =
+        (us == WhiteSide ? northOne(single & thirdRank) : southOne(single & thirdRank)) & ~occ &
+        targets;
+    single &= targets | (capturesOnly ? lastRank : 0);
+    if (checkers_) single &= targets;
+    Bitboard promo = single & lastRank;
+    Bitboard quiet = single & ~lastRank;
+    while (promo) {
+      const int to = popLowest(promo);
+      addPromotions(list, to - forward, to, capturesOnly);
+    }
+    if (!capturesOnly) {
+      while (quiet) {
+        const int to = popLowest(quiet);
+        list.add(Move::make(to - forward, to));
+      }
+      while (doubles) {
+        const int to = popLowest(doubles);
+        list.add(Move::make(to - 2 * forward, to));
+      }
+    }
+    Bitboard left =
+        (us == WhiteSide ? (pawns & ~FileA) << 7 : (pawns & ~FileA) >> 9) & enemies & targets;
+    Bitboard right =
+        (us == WhiteSide ? (pawns & ~FileH) << 9 : (pawns & ~FileH) >> 7) & enemies & targets;
+    const int leftStep = us == WhiteSide ? 7 : -9;
+    const int rightStep = us == WhiteSide ? 9 : -7;
+    for (auto [set, step] : {std::pair{left, leftStep}, std::pair{right, rightStep}}) {
+      while (set) {
+        const int to = popLowest(set);
+        if (bitAt(to) & lastRank) {
+          addPromotions(list, to - step, to, capturesOnly);
+        } else {
+          list.add(Move::make(to - step, to));
+        }
+      }
+    }
+    if (ep_ != NoSquare) {
+      // In check, en passant helps only when it takes the checking pawn.
+      const int victim = ep_ - forward;
+      if (!checkers_ || (checkers_ & bitAt(victim))) {
+        Bitboard takers = pawnAttacks(them, ep_) & pawns;
+        while (takers) list.add(Move::make(popLowest(takers), ep_, EnPassantMove));
+      }
+    }
+    // Pieces.
+    for (int type : {Knight, Bishop, Rook, Queen}) {
+      Bitboard set = pieces(us, type);
+      while (set) {
+        const int from = popLowest(set);
+        Bitboard moves = type == Knight   ? knightAttacks(from)
+                         : type == Bishop ? bishopAttacks(from, occ)
+                         : type == Rook   ? rookAttacks(from, occ)
+                                          : queenAttacks(from, occ);
+        moves &= targets;
+        while (moves) list.add(Move::make(from, popLowest(moves)));
+      }
+    }
+  }
+  // King.
+  const int k = kingSquare(us);
+  Bitboard kingMoves = kingAttacks(k) & (capturesOnly ? enemies : ~pieces(us));
+  while (kingMoves) list.add(Move::make(k, popLowest(kingMoves)));
+  if (!capturesOnly && !checkers_) {
+    const int rights = castling_ & (us == WhiteSide ? WhiteKingside | WhiteQueenside
+                                                    : BlackKingside | BlackQueenside);
+    const int base = us == WhiteSide ? 0 : 56;
+    if ((rights & (WhiteKingside | BlackKingside)) &&
+        !(occ & (bitAt(base + 5) | bitAt(base + 6))) && !attackedBy(base + 5, them) &&
+        !attackedBy(base + 6, them)) {
+      list.add(Move::make(base + 4, base + 6, CastlingMove));
+    }
+    if ((rights & (WhiteQueenside | BlackQueenside)) &&
+        !(occ & (bitAt(base + 1) | bitAt(base + 2) | bitAt(base + 3))) &&
+        !attackedBy(base + 3, them) && !attackedBy(base + 2, them)) {
+      list.add(Move::make(base + 4, base + 2, CastlingMove));
+    }
+  }
+}
+
+void Position::generateLegal(MoveList& list) const {
+  MoveList all;
+  generate(all, false);
+  list.count = 0;
+  for (int i = 0; i < all.count; ++i) {
+    if (isLegal(all.moves[i])) list.add(all.moves[i]);
+  }
+}
+
+bool Position::isLegal(Move m) const {
+  const int us = side_;
+  const int from = m.from(), to = m.to();
+  const int k = kingSquare(us);
+  if (m.kind() == EnPassantMove) {
+    const int victim = to + (us == WhiteSide ? -8 : 8);
+    const Bitboard occ = (occupied() ^ bitAt(from) ^ bitAt(victim)) | bitAt(to);
+    const int them = us ^ 1;
+    return !(rookAttacks(k, occ) & (pieces(them, Rook) | pieces(them, Queen))) &&
+           !(bishopAttacks(k, occ) & (pieces(them, Bishop) | pieces(them, Queen)));
+  }
+  if (from == k) {
+    if (m.kind() == CastlingMove) return true;  // its squares were tested when generated
+    const Bitboard occ = occupied() ^ bitAt(from);
+    return !(attackersTo(to, occ) & pieces(us ^ 1));
+  }
+  return !(pinned_ & bitAt(from)) || (lineBits(from, to) & bitAt(k));
+}
+
+bool Position::isPseudoLegal(Move m) const {
+  if (m.isNone()) return false;
+  const int from = m.from(), to = m.to();
+  const int piece = board_[from];
+  if (piece == 0 || colourOfPiece(piece) != side_) return false;
+  // Rare enough to check by generating: castling, en passant, promotions, and
+  // every move while in check.
+  if (m.kind() != NormalMove || checkers_ || typeOfPiece(piece) == Pawn) {
+    MoveList list;
+    generate(list, false);
+    for (int i = 0; i < list.count; ++i) {
+      if (list.moves[i] == m) return true;
+    }
+    return false;
+  }
+  if ((pieces(side_) & bitAt(to)) || (m.bits() >> 14) != 0) return false;
+  const Bitboard occ = occupied();
+  switch (typeOfPiece(piece)) {
+    case Knight:
+      return knightAttacks(from) & bitAt(to);
+    case Bishop:
+      return bishopAttacks(from, occ) & bitAt(to);
+    case Rook:
+      return rookAttacks(from, occ) & bitAt(to);
+    case Queen:
+      return queenAttacks(from, occ) & bitAt(to);
+    case King:
+      return kingAttacks(from) & bitAt(to);
+    default:
+      return false;
+  }
+}
+
+bool Position::givesCheck(Move m) const {
+  const int from = m.from(), to = m.to();
+  if (m.kind() != NormalMove) {
+    Position next;
+    play(m, next);
+    return next.inCheck();
+  }
+  if (checkSquares_[typeOfPiece(board_[from])] & bitAt(to)) return true;
+  return (discoverers_ & bitAt(from)) && !(lineBits(from, to) & pieces(side_ ^ 1, King));
+}
+
+void Position::play(Move m, Position& next) const {
+  next = *this;
+  const int us = side_, them = side_ ^ 1;
+  const int from = m.from(), to = m.to();
+  const int piece = board_[from];
+  const int type = typeOfPiece(piece);
+  next.key_ ^= Zobrist.castling[castling_];
+  if (ep_ != NoSquare) next.key_ ^= Zobrist.enPassantFile[fileOfBit(ep_)];
+  next.ep_ = NoSquare;
+  ++next.halfmove_;
+  if (m.kind() == EnPassantMove) {
+    next.remove(to + (us == WhiteSide ? -8 : 8));
+    next.halfmove_ = 0;
+  } else if (board_[to]) {
+    next.remove(to);
+    next.halfmove_ = 0;
+  }
+  next.remove(from);
+  next.put(m.kind() == PromotionMove ? makePiece(us, m.promoted()) : piece, to);
+  if (m.kind() == CastlingMove) {
+    const int base = us == WhiteSide ? 0 : 56;
+    const bool kingside = to > from;
+    const int rookFrom = base + (kingside ? 7 : 0);
+    const int rookTo = base + (kingside ? 5 : 3);
+    next.remove(rookFrom);
+    next.put(makePiece(us, Rook), rookTo);
+  }
+  if (type == Pawn) {
+    next.halfmove_ = 0;
+    if ((to ^ from) == 16) {
+      const int passed = (from + to) / 2;
+      // Only a square an enemy pawn can take on goes into the key.
+      if (pawnAttacks(us, passed) & pieces(them, Pawn)) {
+        next.ep_ = passed;
+        next.key_ ^= Zobrist.enPassantFile[fileOfBit(passed)];
+      }
+    }
+  }
+  next.castling_ = castling_ & CastlingKeep.keep[from] & CastlingKeep.keep[to];
+  next.key_ ^= Zobrist.castling[next.castling_];
+  next.side_ = them;
+  next.key_ ^= Zobrist.blackToMove;
+  next.finish();
+}
+
+void Position::playNull(Position& next) const {
+  next = *this;
+  if (ep_ != NoSquare) next.key_ ^= Zobrist.enPassantFile[fileOfBit(ep_)];
+  next.ep_ = NoSquare;
+  ++next.halfmove_;
+  next.side_ = side_ ^ 1;
+  next.key_ ^= Zobrist.blackToMove;
+  next.finish();
+}
+
+bool Position::seeAtLeast(Move m, int threshold) const {
+  if (m.kind() == CastlingMove) return threshold <= 0;
+  const int from = m.from(), to = m.to();
+  int swap = SeePieceValue[capturedType(m)] - threshold;
+  if (m.kind() == PromotionMove) swap += SeePieceValue[m.promoted()] - SeePieceValue[Pawn];
+  if (swap < 0) return false;
+  const int firstMover = m.kind() == PromotionMove ? m.promoted() : typeOfPiece(board_[from]);
+  swap = SeePieceValue[firstMover] - swap;
+  if (swap <= 0) return true;
+  Bitboard occ = occupied() ^ bitAt(from) ^ bitAt(to);
+  if (m.kind() == EnPassantMove) occ ^= bitAt(to + (side_ == WhiteSide ? -8 : 8));
+  Bitboard attackers = attackersTo(to, occ) & occ;
+  int stm = side_;
+  int result = 1;
+  const Bitboard diagonal = byType_[Bishop] | byType_[Queen];
+  const Bitboard straight = byType_[Rook] | byType_[Queen];
+  while (true) {
+    stm ^= 1;
+    attackers &= occ;
+    const Bitboard mine = attackers & pieces(stm);
+    if (!mine) break;
+    result ^= 1;
+    int type = Pawn;
+    for (; type <= King; ++type) {
+      if (mine & byType_[type]) break;
+    }
+    if (type == King) {
+      // The king may take only when nothing defends the square.
+      return (attackers & pieces(stm ^ 1)) ? result ^ 1 : result;
+    }
+    swap = SeePieceValue[type] - swap;
+    if (swap < result) break;
+    const Bitboard taker = mine & byType_[type];
+    occ ^= taker & (~taker + 1);
+    if (type == Pawn || type == Bishop || type == Queen)
+      attackers |= bishopAttacks(to, occ) & diagonal;
+    if (type == Rook || type == Queen) attackers |= rookAttacks(to, occ) & straight;
+  }
+  return result;
+}
+
+bool Position::insufficientMaterial() const {
+  if (byType_[Pawn] | byType_[Rook] | byType_[Queen]) return false;
+  return bitCount(byType_[Knight] | byType_[Bishop]) <= 1;
+}
+
+Move Position::fromBoardMove(corvane::Move m) {
+  if (m.isNone()) return Move();
+  const int from = bitOf0x88(m.from()), to = bitOf0x88(m.to());
+  if (m.isCastle()) return Move::make(from, to, CastlingMove);
+  if (m.isEnPassant()) return Move::make(from, to, EnPassantMove);
+  if (m.isPromotion()) return Move::make(from, to, PromotionMove, m.promotionPiece());
+  return Move::make(from, to);
+}
+
+corvane::Move Position::toBoardMove(Move m, Board& board) {
+  corvane::MoveList legal;
+  board.legalMoves(board.sideToMove, legal);
+  for (corvane::Move candidate : legal) {
+    if (fromBoardMove(candidate) == m) return candidate;
+  }
+  return corvane::Move();
+}
+
+}  // namespace corvane::full

@@ -1,0 +1,180 @@
+// The full search's position: bitboards per colour and piece type, a square
+// array, and a 64-bit key kept up to date by every move. Copied on each move
+// (the search keeps one per ply), so nothing is ever unmade.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/types.h"
+#include "engine/full/attacks.h"
+
+namespace corvane::full {
+
+using Key = std::uint64_t;
+
+// Colour indices and pieces: a piece is colour * 8 + type (Corvane's types
+// Pawn..King), 0 for an empty square.
+constexpr int WhiteSide = 0;
+constexpr int BlackSide = 1;
+constexpr int NoSquare = 64;
+constexpr int makePiece(int colour, int type) { return colour * 8 + type; }
+constexpr int typeOfPiece(int piece) { return piece & 7; }
+constexpr int colourOfPiece(int piece) { return piece >> 3; }
+
+// A move in 16 bits: from (0-5), to (6-11), kind (12-13), promotion (14-15:
+// knight, bishop, rook, queen). A castling move is the king's two-square step.
+enum MoveKind : int { NormalMove = 0, PromotionMove = 1, EnPassantMove = 2, CastlingMove = 3 };
+class Move {
+ public:
+  constexpr Move() = default;
+  constexpr explicit Move(std::uint16_t bits) : bits_(bits) {}
+  static constexpr Move make(int from, int to, MoveKind kind = NormalMove, int promoted = Knight) {
+    return Move(
+        static_cast<std::uint16_t>(from | to << 6 | kind << 12 | PromotionCode[promoted] << 14));
+  }
+  constexpr int from() const { return bits_ & 63; }
+  constexpr int to() const { return (bits_ >> 6) & 63; }
+  constexpr MoveKind kind() const { return static_cast<MoveKind>((bits_ >> 12) & 3); }
+  constexpr int promoted() const { return PromotedType[bits_ >> 14]; }
+  constexpr std::uint16_t bits() const { return bits_; }
+  constexpr bool isNone() const { return bits_ == 0; }
+  constexpr explicit operator bool() const { return bits_ != 0; }
+  friend constexpr bool operator==(Move a, Move b) { return a.bits_ == b.bits_; }
+
+ private:
+  static constexpr int PromotionCode[8] = {0, 0, 1, 0, 2, 3, 0, 0};
+  static constexpr int PromotedType[4] = {Knight, Bishop, Rook, Queen};
+  std::uint16_t bits_ = 0;
+};
+
+// Enough for any position reachable in a game.
+constexpr int MaxFullMoves = 256;
+struct MoveList {
+  Move moves[MaxFullMoves];
+  int count = 0;
+  void add(Move m) {
+    if (count < MaxFullMoves) moves[count++] = m;
+  }
+};
+
+// Random keys of the position's parts, fixed at compile time.
+struct ZobristKeys {
+  Key piece[16][64] = {};
+  Key castling[16] = {};
+  Key enPassantFile[8] = {};
+  Key blackToMove = 0;
+  constexpr ZobristKeys() {
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    auto next = [&state]() {
+      state += 0x9E3779B97F4A7C15ULL;
+      std::uint64_t z = state;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+      return z ^ (z >> 31);
+    };
+    for (auto& row : piece)
+      for (Key& k : row) k = next();
+    for (Key& k : castling) k = next();
+    for (Key& k : enPassantFile) k = next();
+    blackToMove = next();
+  }
+};
+inline constexpr ZobristKeys Zobrist{};
+
+class Position {
+ public:
+  // The position of a Board (its pieces, side, castling rights, en-passant
+  // square and halfmove count). False when the board holds no game or a side
+  // lacks its king.
+  bool setFrom(const Board& board);
+  bool setFromFen(const char* fen);
+
+  int sideToMove() const { return side_; }
+  int pieceOn(int s) const { return board_[s]; }
+  Bitboard pieces(int colour) const { return byColour_[colour]; }
+  Bitboard pieces(int colour, int type) const { return byColour_[colour] & byType_[type]; }
+  Bitboard ofType(int type) const { return byType_[type]; }
+  Bitboard occupied() const { return byColour_[0] | byColour_[1]; }
+  // Masked: a position always has both kings, but the compiler cannot know it.
+  int kingSquare(int colour) const { return lowestBit(pieces(colour, King)) & 63; }
+  int castlingRights() const { return castling_; }
+  int enPassant() const { return ep_; }
+  int halfmoveClock() const { return halfmove_; }
+  Key key() const { return key_; }
+  Key pawnKey() const { return pawnKey_; }
+  // Pieces of the side not to move that give check.
+  Bitboard checkers() const { return checkers_; }
+  bool inCheck() const { return checkers_ != 0; }
+
+  // Every piece of either colour attacking s with the given occupancy.
+  Bitboard attackersTo(int s, Bitboard occupied) const;
+  bool attackedBy(int s, int colour) const;
+
+  // Pseudo-legal moves (captures and promotions only when capturesOnly; in
+  // check, all moves whatever the flag).
+  void generate(MoveList& list, bool capturesOnly) const;
+  void generateLegal(MoveList& list) const;
+  // Legality of a pseudo-legal move (its own king is not left attacked).
+  bool isLegal(Move m) const;
+  // Whether a move word (from a hash table or a killer slot) is pseudo-legal here.
+  bool isPseudoLegal(Move m) const;
+  bool isCapture(Move m) const { return board_[m.to()] != 0 || m.kind() == EnPassantMove; }
+  bool isTactical(Move m) const {
+    return isCapture(m) || (m.kind() == PromotionMove && m.promoted() == Queen);
+  }
+  int movedPiece(Move m) const { return board_[m.from()]; }
+  int capturedType(Move m) const {
+    return m.kind() == EnPassantMove ? Pawn : typeOfPiece(board_[m.to()]);
+  }
+  bool givesCheck(Move m) const;
+
+  // The position after a legal move (the caller keeps this one).
+  void play(Move m, Position& next) const;
+  // The position with the other side to move (not in check).
+  void playNull(Position& next) const;
+
+  // Static exchange: true when the capture sequence on the move's square gains
+  // at least threshold centipawns for the mover.
+  bool seeAtLeast(Move m, int threshold) const;
+
+  // Neither side can mate: kings alone, or with a single minor piece.
+  bool insufficientMaterial() const;
+  bool hasNonPawnMaterial(int colour) const {
+    return (pieces(colour) & ~byType_[Pawn] & ~byType_[King]) != 0;
+  }
+  // The key recomputed from the pieces (for checks).
+  Key computeKey() const;
+  // The Corvane move word of m on board (which must be this position), or 0.
+  static corvane::Move toBoardMove(Move m, Board& board);
+  static Move fromBoardMove(corvane::Move m);
+
+ private:
+  void clear();
+  void put(int piece, int s);
+  void remove(int s);
+  void finish();
+  // Pieces of either colour that stand alone between the king of kingColour
+  // and an enemy slider.
+  Bitboard sliderBlockers(int kingColour) const;
+
+  Bitboard byType_[8] = {};
+  Bitboard byColour_[2] = {};
+  std::uint8_t board_[64] = {};
+  int side_ = WhiteSide;
+  int castling_ = 0;
+  int ep_ = NoSquare;
+  int halfmove_ = 0;
+  Key key_ = 0;
+  Key pawnKey_ = 0;
+  Bitboard checkers_ = 0;
+  Bitboard pinned_ = 0;  // own pieces pinned to the side to move's king
+  // Squares from which a piece of each type would check the enemy king, and
+  // own pieces whose move may uncover a check.
+  Bitboard checkSquares_[8] = {};
+  Bitboard discoverers_ = 0;
+};
+
+constexpr int SeePieceValue[8] = {0, 100, 330, 320, 500, 950, 20000, 0};
+
+}  // namespace corvane::full

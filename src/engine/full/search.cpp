@@ -1,0 +1,923 @@
+#include "engine/full/search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace corvane::full {
+
+namespace {
+
+// --- search parameters ------------------------------------------------------
+constexpr int AspirationDepth = 4;         // first depth searched with a window
+constexpr int AspirationDelta = 16;        // its initial half-width
+constexpr int ReverseFutilityDepth = 8;    // deepest node pruned by its static score
+constexpr int ReverseFutilityMargin = 75;  // per ply of depth
+constexpr int NullMoveDepth = 3;           // shallowest null-move search
+constexpr int NullMoveBase = 3;            // reduction, plus depth / NullMoveDivisor
+constexpr int NullMoveDivisor = 3;
+constexpr int NullMoveEvalDivisor = 200;  // one ply more per this much above beta
+constexpr int RazorDepth = 2;
+constexpr int RazorMargin = 300;  // per ply
+constexpr int FutilityDepth = 8;
+constexpr int FutilityBase = 100;
+constexpr int FutilityPerPly = 90;
+constexpr int QuietSeeMargin = 25;  // times depth squared
+constexpr int CaptureSeeDepth = 8;
+constexpr int CaptureSeeMargin = 90;      // times depth
+constexpr int DeltaMargin = 200;          // quiescence: a capture must be able to reach alpha
+constexpr int HistoryPruneDepth = 4;      // deepest reduced depth at which a quiet move
+constexpr int HistoryPruneMargin = 3000;  // is skipped for a history this far under zero per ply
+constexpr int LmrMinDepth = 3;
+constexpr int LmrHistoryDivisor = 8192;
+constexpr int HistoryMax = 16384;
+constexpr int HistoryBonusCap = 1536;
+constexpr int SingularDepth = 8;         // shallowest node whose table move may be singular
+constexpr int SingularTableSlack = 3;    // the table's result may be this much shallower
+constexpr int SingularMarginPerPly = 2;  // the others must fall this far short, per ply
+constexpr int PollInterval = 1024;       // nodes between looks at the clock and the stop flag
+// Time: the soft share scales by BestShareBase - BestShareWeight x the best
+// move's share of the nodes, within [BestShareMin, BestShareMax].
+constexpr double BestShareBase = 1.6;
+constexpr double BestShareWeight = 1.2;
+constexpr double BestShareMin = 0.6;
+constexpr double BestShareMax = 1.6;
+
+// Ordering scores.
+constexpr int TableMoveScore = 1 << 30;
+constexpr int GoodCaptureScore = 1 << 29;
+constexpr int KillerScore = 1 << 28;
+constexpr int CounterScore = KillerScore - 2;
+constexpr int BadCaptureScore = -(1 << 29);
+constexpr int UnderPromotionScore = -(1 << 30);
+
+int lateMoveLimit(int depth, bool improving) { return (3 + depth * depth) / (improving ? 1 : 2); }
+
+struct ReductionTable {
+  std::int8_t r[MaxPly][MaxFullMoves];
+  ReductionTable() {
+    for (int d = 0; d < MaxPly; ++d) {
+      for (int m = 0; m < MaxFullMoves; ++m) {
+        r[d][m] = d == 0 || m == 0
+                      ? 0
+                      : static_cast<std::int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+      }
+    }
+  }
+};
+const ReductionTable Reductions;
+
+int historyBonus(int depth) { return std::min(HistoryBonusCap, 8 * depth * depth + 64 * depth); }
+
+void updateHistory(std::int16_t& entry, int bonus) {
+  int v = entry;
+  v += bonus - v * std::abs(bonus) / HistoryMax;
+  entry = static_cast<std::int16_t>(std::clamp(v, -HistoryMax, HistoryMax));
+}
+
+}  // namespace
+
+using ContinuationTable = std::int16_t[16][64];
+
+struct StackEntry {
+  Move move;
+  int piece = 0;
+  int staticEval = 0;
+  Move killers[2];
+  Move excluded;  // the move a singular test searches without
+  ContinuationTable* continuation = nullptr;
+  int sinceNull = 0;  // plies since the last null move (or since the root's history began)
+};
+
+struct RootMove {
+  Move move;
+  int score = -Infinite;
+  int previousScore = -Infinite;
+  int seldepth = 0;
+  Move pv[MaxPly];
+  int pvLength = 0;
+  std::int64_t nodes = 0;  // spent below this move, over the whole search
+};
+
+// Everything one thread needs to search: positions, keys and stacks per ply,
+// and the ordering statistics it learns.
+struct SearchWorker {
+  // --- shared, set for each search
+  TranspositionTable* tt = nullptr;
+  const std::atomic<bool>* stop = nullptr;
+  // Raised by the main thread when it has finished: the helpers end too.
+  const std::atomic<bool>* helpersDone = nullptr;
+  const Limits* limits = nullptr;
+  // Every worker of the search, for the summed node count (the main thread's).
+  std::unique_ptr<SearchWorker>* team = nullptr;
+  int teamSize = 1;
+  int index = 0;  // 0: the main thread, which decides and reports
+  bool stopped = false;
+  std::int64_t nodes = 0;
+  std::atomic<std::int64_t> publishedNodes{0};  // nodes, as other threads may read them
+  // The last iteration this worker finished: its depth, move, score and reply.
+  int completedDepth = 0;
+  Move completedMove;
+  Move completedPonder;
+  int completedScore = -Infinite;
+  std::int64_t nextPoll = 0;
+  int seldepth = 0;
+  int rootDepth = 0;
+  int historyBase = 0;  // index of the root's key in keys
+
+  Network network;
+  Position positions[MaxPly + 2];
+  Accumulator accumulators[MaxPly + 2];  // the network's sums of each ply's position
+  Key keys[MaxGameKeys + MaxPly + 2];
+  static constexpr int StackOffset = 2;  // stack[ply + StackOffset]: entries before the root
+  StackEntry stack[MaxPly + 2 + StackOffset];
+  Move pv[MaxPly + 1][MaxPly + 1];
+  int pvLength[MaxPly + 1] = {};
+  RootMove rootMoves[MaxFullMoves];
+  int rootCount = 0;
+  int pvIndex = 0;
+
+  std::int16_t history[2][64][64];
+  std::int16_t captureHistory[16][64][8];
+  Move counterMoves[16][64];
+  ContinuationTable continuation[16][64];
+
+  void clearStatistics() {
+    std::memset(history, 0, sizeof(history));
+    std::memset(captureHistory, 0, sizeof(captureHistory));
+    std::memset(counterMoves, 0, sizeof(counterMoves));
+    std::memset(continuation, 0, sizeof(continuation));
+  }
+
+  std::int64_t elapsedMicros() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(FullClock::now() - limits->start)
+        .count();
+  }
+
+  std::int64_t teamNodes() const {
+    std::int64_t total = nodes;
+    for (int i = 1; i < teamSize; ++i)
+      total += team[i]->publishedNodes.load(std::memory_order_relaxed);
+    return total;
+  }
+
+  // True once the search must end: the stop flag, the node budget or the hard limit.
+  bool checkLimits() {
+    if (stopped) return true;
+    if (nodes >= limits->nodes) return stopped = true;
+    if (nodes < nextPoll) return false;
+    nextPoll = nodes + PollInterval;
+    publishedNodes.store(nodes, std::memory_order_relaxed);
+    if (index > 0) {
+      if (helpersDone->load(std::memory_order_relaxed)) return stopped = true;
+      return false;
+    }
+    if (teamSize > 1 && teamNodes() >= limits->nodes) return stopped = true;
+    // Depth 1 always finishes, so that there is a move to play.
+    if (rootDepth <= 1) return false;
+    if (stop->load(std::memory_order_relaxed)) return stopped = true;
+    if (limits->hardDeadline && fullClockMicros(FullClock::now()) >=
+                                    limits->hardDeadline->load(std::memory_order_relaxed)) {
+      return stopped = true;
+    }
+    return false;
+  }
+
+  bool isDraw(int ply) const {
+    const Position& pos = positions[ply];
+    if (pos.halfmoveClock() >= 100 && !pos.inCheck()) return true;
+    if (pos.insufficientMaterial()) return true;
+    const int current = historyBase + ply;
+    const int reach = std::min({pos.halfmoveClock(), stack[ply + StackOffset].sinceNull, current});
+    for (int back = 4; back <= reach; back += 2) {
+      if (keys[current - back] == keys[current]) return true;
+    }
+    return false;
+  }
+
+  void playMove(int ply, Move m) {
+    StackEntry& ss = stack[ply + StackOffset];
+    const Position& pos = positions[ply];
+    ss.move = m;
+    ss.piece = pos.movedPiece(m);
+    ss.continuation = &continuation[ss.piece][m.to()];
+    pos.play(m, positions[ply + 1]);
+    network.update(pos, accumulators[ply], positions[ply + 1], accumulators[ply + 1]);
+    keys[historyBase + ply + 1] = positions[ply + 1].key();
+    stack[ply + 1 + StackOffset].sinceNull = ss.sinceNull + 1;
+    ++nodes;
+  }
+
+  void playNull(int ply) {
+    StackEntry& ss = stack[ply + StackOffset];
+    ss.move = Move();
+    ss.piece = 0;
+    ss.continuation = &continuation[0][0];
+    positions[ply].playNull(positions[ply + 1]);
+    accumulators[ply + 1] = accumulators[ply];
+    keys[historyBase + ply + 1] = positions[ply + 1].key();
+    stack[ply + 1 + StackOffset].sinceNull = 0;
+    ++nodes;
+  }
+
+  int quietScore(int ply, Move m) const {
+    const StackEntry* ss = &stack[ply + StackOffset];
+    const int piece = positions[ply].movedPiece(m);
+    return history[positions[ply].sideToMove()][m.from()][m.to()] +
+           (*ss[-1].continuation)[piece][m.to()] + (*ss[-2].continuation)[piece][m.to()];
+  }
+
+  void scoreMoves(int ply, const MoveList& list, int* scores, Move ttMove, bool captureStage) {
+    const Position& pos = positions[ply];
+    const StackEntry& ss = stack[ply + StackOffset];
+    const StackEntry& parent = stack[ply + StackOffset - 1];
+    const Move counter = parent.move ? counterMoves[parent.piece][parent.move.to()] : Move();
+    for (int i = 0; i < list.count; ++i) {
+      const Move m = list.moves[i];
+      if (m == ttMove) {
+        scores[i] = TableMoveScore;
+      } else if (pos.isTactical(m)) {
+        const int victim = pos.capturedType(m);
+        const int attacker = typeOfPiece(pos.movedPiece(m));
+        const int mvvLva = SeePieceValue[victim] * 8 - SeePieceValue[attacker] / 100 +
+                           (m.kind() == PromotionMove ? SeePieceValue[Queen] : 0);
+        const int learnt = captureHistory[pos.movedPiece(m)][m.to()][victim];
+        const bool good = captureStage || pos.seeAtLeast(m, 0);
+        scores[i] = (good ? GoodCaptureScore : BadCaptureScore) + mvvLva + learnt;
+      } else if (m.kind() == PromotionMove) {
+        scores[i] = UnderPromotionScore;
+      } else if (m == ss.killers[0]) {
+        scores[i] = KillerScore;
+      } else if (m == ss.killers[1]) {
+        scores[i] = KillerScore - 1;
+      } else if (m == counter) {
+        scores[i] = CounterScore;
+      } else {
+        scores[i] = quietScore(ply, m);
+      }
+    }
+  }
+
+  // Moves the best-scored remaining move to index i.
+  static void pickNext(MoveList& list, int* scores, int i) {
+    int best = i;
+    for (int j = i + 1; j < list.count; ++j) {
+      if (scores[j] > scores[best]) best = j;
+    }
+    std::swap(list.moves[i], list.moves[best]);
+    std::swap(scores[i], scores[best]);
+  }
+
+  void updateQuietStatistics(int ply, Move best, const Move* quiets, int quietCount, int depth) {
+    StackEntry* ss = &stack[ply + StackOffset];
+    const Position& pos = positions[ply];
+    const int us = pos.sideToMove();
+    const int bonus = historyBonus(depth);
+    if (ss->killers[0] != best) {
+      ss->killers[1] = ss->killers[0];
+      ss->killers[0] = best;
+    }
+    if (ss[-1].move) counterMoves[ss[-1].piece][ss[-1].move.to()] = best;
+    for (int i = 0; i < quietCount; ++i) {
+      const Move m = quiets[i];
+      const int b = m == best ? bonus : -bonus;
+      const int piece = pos.movedPiece(m);
+      updateHistory(history[us][m.from()][m.to()], b);
+      if (ss[-1].move) updateHistory((*ss[-1].continuation)[piece][m.to()], b);
+      if (ss[-2].move) updateHistory((*ss[-2].continuation)[piece][m.to()], b);
+    }
+  }
+
+  void updateCaptureStatistics(int ply, Move best, const Move* captures, int count, int depth) {
+    const Position& pos = positions[ply];
+    const int bonus = historyBonus(depth);
+    for (int i = 0; i < count; ++i) {
+      const Move m = captures[i];
+      updateHistory(captureHistory[pos.movedPiece(m)][m.to()][pos.capturedType(m)],
+                    m == best ? bonus : -bonus);
+    }
+  }
+
+  int evaluate(int ply) const { return network.evaluate(accumulators[ply], positions[ply]); }
+
+  // The line of ply: m, then the child's line.
+  void extendLine(int ply, Move m) {
+    pv[ply][ply] = m;
+    std::copy(pv[ply + 1] + ply + 1, pv[ply + 1] + pvLength[ply + 1], pv[ply] + ply + 1);
+    pvLength[ply] = pvLength[ply + 1];
+  }
+
+  // What every node looks at first (its line starts empty, then the limits,
+  // draws and the deepest ply); true, with the node's score, when it ends there.
+  template <bool Pv>
+  bool endsOnEntry(int ply, int& score) {
+    if (Pv) {
+      pvLength[ply] = ply;
+      seldepth = std::max(seldepth, ply);
+    }
+    if (checkLimits()) {
+      score = 0;
+    } else if (isDraw(ply)) {
+      score = DrawScore;
+    } else if (ply >= MaxPly - 1) {
+      score = positions[ply].inCheck() ? DrawScore : evaluate(ply);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  template <bool Pv>
+  int quiescence(int ply, int alpha, int beta);
+  template <bool Pv>
+  int search(int ply, int depth, int alpha, int beta, bool cutNode);
+  int searchRoot(int depth, int alpha, int beta);
+  // Sets the worker up for a search of root (after the game's history keys).
+  void prepare(const Position& root, const Key* history, int historyCount);
+  Result iterate(Reporter* reporter);
+  void report(Reporter* reporter, int depth, int line, int score, Bound bound);
+};
+
+template <bool Pv>
+int SearchWorker::quiescence(int ply, int alpha, int beta) {
+  const Position& pos = positions[ply];
+  if (int early = 0; endsOnEntry<Pv>(ply, early)) return early;
+  const bool inCheck = pos.inCheck();
+
+  TTHit hit;
+  const bool ttHit = tt->probe(pos.key(), ply, hit);
+  if (!Pv && ttHit && (hit.bound & (hit.score >= beta ? LowerBound : UpperBound)) != 0) {
+    return hit.score;
+  }
+  int bestScore = -Infinite;
+  int standPat = -Infinite;
+  if (!inCheck) {
+    standPat = ttHit ? hit.eval : evaluate(ply);
+    bestScore = standPat;
+    if (ttHit && (hit.bound & (hit.score > standPat ? LowerBound : UpperBound)) != 0) {
+      bestScore = hit.score;
+    }
+    if (bestScore >= beta) {
+      if (!ttHit) tt->store(pos.key(), ply, Move(), bestScore, standPat, 0, LowerBound);
+      return bestScore;
+    }
+    alpha = std::max(alpha, bestScore);
+  }
+
+  MoveList list;
+  pos.generate(list, true);
+  int scores[MaxFullMoves];
+  const Move ttMove = ttHit ? hit.move : Move();
+  scoreMoves(ply, list, scores, ttMove, true);
+  Move bestMove;
+  int legal = 0;
+  const int oldAlpha = alpha;
+  for (int i = 0; i < list.count; ++i) {
+    pickNext(list, scores, i);
+    const Move m = list.moves[i];
+    if (!pos.isLegal(m)) continue;
+    ++legal;
+    if (!inCheck) {
+      if (m.kind() != PromotionMove &&
+          standPat + SeePieceValue[pos.capturedType(m)] + DeltaMargin <= alpha) {
+        continue;
+      }
+      if (!pos.seeAtLeast(m, 0)) continue;
+    }
+    playMove(ply, m);
+    if (Pv) pvLength[ply + 1] = ply + 1;
+    const int score = -quiescence<Pv>(ply + 1, -beta, -alpha);
+    if (stopped) return 0;
+    if (score > bestScore) {
+      bestScore = score;
+      if (score > alpha) {
+        bestMove = m;
+        if (Pv) extendLine(ply, m);
+        if (score >= beta) break;
+        alpha = score;
+      }
+    }
+  }
+  if (inCheck && legal == 0) return matedIn(ply);
+  const Bound bound = bestScore >= beta      ? LowerBound
+                      : bestScore > oldAlpha ? ExactBound
+                                             : UpperBound;
+  tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : standPat, 0, bound);
+  return bestScore;
+}
+
+template <bool Pv>
+int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) {
+  if (depth <= 0) return quiescence<Pv>(ply, alpha, beta);
+  const Position& pos = positions[ply];
+  if (int early = 0; endsOnEntry<Pv>(ply, early)) return early;
+  const bool inCheck = pos.inCheck();
+  // A mate already found nearer the root bounds what this node can matter.
+  alpha = std::max(alpha, matedIn(ply));
+  beta = std::min(beta, mateIn(ply + 1));
+  if (alpha >= beta) return alpha;
+
+  StackEntry* ss = &stack[ply + StackOffset];
+  ss[1].killers[0] = ss[1].killers[1] = Move();
+  const Move excluded = ss->excluded;
+
+  // A singular test searches the same position without one move: the table's
+  // entry is about the whole node, so it is neither trusted nor replaced there.
+  TTHit hit;
+  const bool ttHit = excluded.isNone() && tt->probe(pos.key(), ply, hit);
+  const Move ttMove = ttHit ? hit.move : Move();
+  if (!Pv && ttHit && hit.depth >= depth &&
+      (hit.bound & (hit.score >= beta ? LowerBound : UpperBound)) != 0) {
+    return hit.score;
+  }
+
+  int estimate = -Infinite;
+  if (inCheck) {
+    ss->staticEval = -Infinite;
+  } else {
+    ss->staticEval = ttHit ? hit.eval : evaluate(ply);
+    estimate = ss->staticEval;
+    if (ttHit && (hit.bound & (hit.score > estimate ? LowerBound : UpperBound)) != 0) {
+      estimate = hit.score;
+    }
+  }
+  const bool improving = !inCheck && ss->staticEval > ss[-2].staticEval;
+
+  if (!Pv && !inCheck && excluded.isNone()) {
+    // Never against a mate bound: a static score proves nothing about mates.
+    if (depth <= ReverseFutilityDepth && estimate < MateInMaxPly && beta > -MateInMaxPly &&
+        estimate - ReverseFutilityMargin * (depth - improving) >= beta) {
+      return estimate;
+    }
+    if (depth <= RazorDepth && estimate + RazorMargin * depth <= alpha) {
+      const int score = quiescence<false>(ply, alpha, alpha + 1);
+      if (score <= alpha) return score;
+    }
+    if (depth >= NullMoveDepth && estimate >= beta && ss->staticEval >= beta && ss[-1].move &&
+        pos.hasNonPawnMaterial(pos.sideToMove()) && beta > -MateInMaxPly) {
+      const int r = NullMoveBase + depth / NullMoveDivisor +
+                    std::min(3, (estimate - beta) / NullMoveEvalDivisor);
+      playNull(ply);
+      const int score = -search<false>(ply + 1, depth - r, -beta, -beta + 1, !cutNode);
+      if (stopped) return 0;
+      if (score >= beta) return score >= MateInMaxPly ? beta : score;
+    }
+  }
+
+  MoveList list;
+  pos.generate(list, false);
+  int scores[MaxFullMoves];
+  scoreMoves(ply, list, scores, ttMove, false);
+
+  Move quiets[64], captures[32];
+  int quietCount = 0, captureCount = 0;
+  int bestScore = -Infinite;
+  Move bestMove;
+  int moveCount = 0;
+  const int oldAlpha = alpha;
+  bool skipQuiets = false;
+  for (int i = 0; i < list.count; ++i) {
+    pickNext(list, scores, i);
+    const Move m = list.moves[i];
+    if (m == excluded || !pos.isLegal(m)) continue;
+    ++moveCount;
+    const bool quiet = !pos.isTactical(m);
+    const bool checking = pos.givesCheck(m);
+    if (quiet && skipQuiets && !checking) continue;
+    const int history = quiet ? quietScore(ply, m) : 0;  // for the pruning and the reduction
+    const int reduction =
+        Reductions.r[std::min(depth, MaxPly - 1)][std::min(moveCount, MaxFullMoves - 1)];
+    if (bestScore > -MateInMaxPly && pos.hasNonPawnMaterial(pos.sideToMove())) {
+      if (quiet && !checking) {
+        if (moveCount > lateMoveLimit(depth, improving)) {
+          skipQuiets = true;
+          continue;
+        }
+        const int lmrDepth = std::max(0, depth - 1 - reduction);
+        if (!inCheck && lmrDepth <= FutilityDepth &&
+            ss->staticEval + FutilityBase + FutilityPerPly * lmrDepth <= alpha) {
+          continue;
+        }
+        if (lmrDepth < HistoryPruneDepth && history < -HistoryPruneMargin * (lmrDepth + 1)) {
+          continue;
+        }
+        if (!pos.seeAtLeast(m, -QuietSeeMargin * lmrDepth * lmrDepth)) continue;
+      } else if (!quiet && depth <= CaptureSeeDepth && scores[i] < GoodCaptureScore / 2 &&
+                 !pos.seeAtLeast(m, -CaptureSeeMargin * depth)) {
+        continue;
+      }
+    }
+    // Singular extension: when every other move falls well short of the
+    // table's score, the table move is searched a ply deeper; when even
+    // without it the node beats beta, the node is cut at once; when only the
+    // table's score beats beta, the move is searched a ply shallower.
+    int extension = 0;
+    if (m == ttMove && depth >= SingularDepth && excluded.isNone() &&
+        (hit.bound & LowerBound) != 0 && hit.depth >= depth - SingularTableSlack &&
+        std::abs(hit.score) < MateInMaxPly) {
+      const int singularBeta = hit.score - SingularMarginPerPly * depth;
+      ss->excluded = m;
+      const int score =
+          search<false>(ply, (depth - 1) / 2, singularBeta - 1, singularBeta, cutNode);
+      ss->excluded = Move();
+      if (stopped) return 0;
+      if (score < singularBeta) {
+        extension = 1;
+      } else if (!Pv && singularBeta >= beta) {
+        return singularBeta;
+      } else if (hit.score >= beta) {
+        extension = -1;
+      }
+    }
+    playMove(ply, m);
+    if (Pv) pvLength[ply + 1] = ply + 1;  // only a full-window child writes a line
+    const bool givesCheck = positions[ply + 1].inCheck();
+    // A check that loses material is no forcing line worth a ply.
+    const bool extendCheck = givesCheck && (depth <= 1 || pos.seeAtLeast(m, 0));
+    const int newDepth = depth - 1 + (extension != 0 ? extension : extendCheck ? 1 : 0);
+    int score;
+    if (depth >= LmrMinDepth && moveCount > 1 + (Pv ? 1 : 0) &&
+        (quiet || scores[i] < GoodCaptureScore / 2)) {
+      int r = reduction;
+      if (!Pv) ++r;
+      if (cutNode) ++r;
+      if (improving) --r;
+      if (givesCheck) --r;
+      if (scores[i] >= CounterScore) --r;  // killers and the counter move
+      r -= history / LmrHistoryDivisor;
+      const int reduced = std::clamp(newDepth - r, 1, newDepth);
+      score = -search<false>(ply + 1, reduced, -alpha - 1, -alpha, true);
+      if (score > alpha && reduced < newDepth) {
+        score = -search<false>(ply + 1, newDepth, -alpha - 1, -alpha, !cutNode);
+      }
+    } else if (!Pv || moveCount > 1) {
+      score = -search<false>(ply + 1, newDepth, -alpha - 1, -alpha, !cutNode);
+    } else {
+      score = alpha + 1;  // the first move of a PV node: searched with the full window below
+    }
+    if (Pv && (moveCount == 1 || (score > alpha && score < beta))) {
+      score = -search<true>(ply + 1, newDepth, -beta, -alpha, false);
+    }
+    if (stopped) return 0;
+    if (score > bestScore) {
+      bestScore = score;
+      if (score > alpha) {
+        bestMove = m;
+        if (Pv) extendLine(ply, m);
+        if (score >= beta) break;
+        alpha = score;
+      }
+    }
+    if (m != bestMove) {
+      if (quiet && quietCount < 64) quiets[quietCount++] = m;
+      if (!quiet && captureCount < 32) captures[captureCount++] = m;
+    }
+  }
+  if (moveCount == 0) return !excluded.isNone() ? alpha : inCheck ? matedIn(ply) : DrawScore;
+  if (bestScore >= beta) {
+    if (!pos.isTactical(bestMove)) {
+      if (quietCount < 64) quiets[quietCount++] = bestMove;
+      updateQuietStatistics(ply, bestMove, quiets, quietCount, depth);
+    } else if (captureCount < 32) {
+      captures[captureCount++] = bestMove;
+    }
+    updateCaptureStatistics(ply, bestMove, captures, captureCount, depth);
+  }
+  const Bound bound = bestScore >= beta      ? LowerBound
+                      : bestScore > oldAlpha ? ExactBound
+                                             : UpperBound;
+  if (excluded.isNone()) {
+    tt->store(pos.key(), ply, bestMove, bestScore, inCheck ? 0 : ss->staticEval, depth, bound);
+  }
+  return bestScore;
+}
+
+int SearchWorker::searchRoot(int depth, int alpha, int beta) {
+  const Position& pos = positions[0];
+  seldepth = 0;
+  int bestScore = -Infinite;
+  for (int i = pvIndex; i < rootCount; ++i) {
+    RootMove& rm = rootMoves[i];
+    const Move m = rm.move;
+    const bool quiet = !pos.isTactical(m);
+    const std::int64_t nodesBefore = nodes;
+    playMove(0, m);
+    pvLength[1] = 1;
+    const bool givesCheck = positions[1].inCheck();
+    const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+    int score;
+    if (i == pvIndex) {
+      score = -search<true>(1, newDepth, -beta, -alpha, false);
+    } else {
+      int r = 0;
+      if (depth >= LmrMinDepth && quiet && !givesCheck && i > pvIndex + 3) {
+        r = std::max(0, Reductions.r[depth][i - pvIndex] - 1);
+      }
+      score = -search<false>(1, newDepth - r, -alpha - 1, -alpha, true);
+      if (score > alpha && r > 0) score = -search<false>(1, newDepth, -alpha - 1, -alpha, true);
+      if (score > alpha && score < beta) score = -search<true>(1, newDepth, -beta, -alpha, false);
+    }
+    rm.nodes += nodes - nodesBefore;
+    if (stopped) return bestScore;
+    if (i == pvIndex || score > alpha) {
+      rm.score = score;
+      rm.seldepth = seldepth;
+      rm.pv[0] = m;
+      rm.pvLength = 1;
+      for (int j = 1; j < pvLength[1]; ++j) rm.pv[rm.pvLength++] = pv[1][j];
+    } else {
+      rm.score = -Infinite;
+    }
+    if (score > bestScore) bestScore = score;
+    if (score > alpha) {
+      alpha = score;
+      if (score >= beta) return score;
+    }
+  }
+  return bestScore;
+}
+
+void SearchWorker::report(Reporter* reporter, int depth, int line, int score, Bound bound) {
+  if (!reporter) return;
+  const RootMove& rm = rootMoves[line];
+  Info info;
+  info.depth = depth;
+  info.seldepth = std::max(rm.seldepth, 1);
+  info.multipv = line + 1;
+  info.score = score;
+  info.bound = bound;
+  info.nodes = teamNodes();
+  info.micros = elapsedMicros();
+  info.hashfull = tt->hashfull();
+  info.pv = rm.pv;
+  info.pvLength = rm.pvLength;
+  reporter->iteration(info);
+}
+
+namespace {
+
+// Orders root moves [first, last) by this iteration's score, then the last
+// one's; stable, so equal moves keep their order.
+void sortRootMoves(RootMove* moves, int first, int last) {
+  for (int i = first + 1; i < last; ++i) {
+    for (int j = i; j > first; --j) {
+      const RootMove& a = moves[j - 1];
+      const RootMove& b = moves[j];
+      const bool after =
+          b.score > a.score || (b.score == a.score && b.previousScore > a.previousScore);
+      if (!after) break;
+      std::swap(moves[j - 1], moves[j]);
+    }
+  }
+}
+
+}  // namespace
+
+Result SearchWorker::iterate(Reporter* reporter) {
+  Result result;
+  const int lines = std::clamp(limits->multiPV, 1, std::min(rootCount, MaxMultiPV));
+  Move lastBest;
+  int stableIterations = 0;
+  int lastScore = -Infinite;
+  for (rootDepth = 1; rootDepth <= std::min(limits->depth, MaxPly - 1); ++rootDepth) {
+    if (index > 0) {
+      if (helpersDone->load(std::memory_order_relaxed)) break;
+      // Helpers skip depths in staggered blocks, so that the threads spread
+      // over several depths at once instead of all searching the same one.
+      constexpr int SkipSize[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+      constexpr int SkipPhase[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+      const int slot = (index - 1) % 20;
+      if (((rootDepth + SkipPhase[slot]) / SkipSize[slot]) % 2 != 0) continue;
+    }
+    for (int i = 0; i < rootCount; ++i) {
+      rootMoves[i].previousScore = rootMoves[i].score;
+      rootMoves[i].score = -Infinite;
+    }
+    if (rootDepth > 1 && stop->load(std::memory_order_relaxed)) break;
+    for (pvIndex = 0; pvIndex < lines; ++pvIndex) {
+      const int previous = rootMoves[pvIndex].previousScore;
+      int delta = AspirationDelta;
+      int alpha = -Infinite, beta = Infinite;
+      if (rootDepth >= AspirationDepth && previous > -Infinite) {
+        alpha = std::max(previous - delta, -Infinite);
+        beta = std::min(previous + delta, Infinite);
+      }
+      while (true) {
+        const int score = searchRoot(rootDepth, alpha, beta);
+        sortRootMoves(rootMoves, pvIndex, rootCount);
+        if (stopped) break;
+        if (score <= alpha) {
+          beta = (alpha + beta) / 2;
+          alpha = std::max(score - delta, -Infinite);
+          report(reporter, rootDepth, pvIndex, score, UpperBound);
+        } else if (score >= beta) {
+          beta = std::min(score + delta, Infinite);
+          report(reporter, rootDepth, pvIndex, score, LowerBound);
+        } else {
+          break;
+        }
+        delta += delta / 2;
+      }
+      sortRootMoves(rootMoves, 0, pvIndex + 1);
+      if (stopped) break;
+    }
+    if (stopped) break;
+    result.depth = rootDepth;
+    completedDepth = rootDepth;
+    completedMove = rootMoves[0].move;
+    completedScore = rootMoves[0].score;
+    completedPonder = rootMoves[0].pvLength > 1 ? rootMoves[0].pv[1] : Move();
+    if (index > 0) continue;
+    for (int line = 0; line < lines; ++line) {
+      report(reporter, rootDepth, line, rootMoves[line].score, ExactBound);
+    }
+    // Time: stop once the move's share is spent, longer while the best move
+    // keeps changing or the score falls.
+    const Move best = rootMoves[0].move;
+    const int score = rootMoves[0].score;
+    stableIterations = best == lastBest ? stableIterations + 1 : 0;
+    if (limits->mate > 0 && score >= MateInMaxPly && mateDistance(score) <= limits->mate) break;
+    if (limits->softDeadline) {
+      const std::int64_t soft = limits->softDeadline->load(std::memory_order_relaxed);
+      double share = 1.0;
+      if (limits->softSpanMicros > 0) {
+        share = 1.25 - 0.08 * std::min(stableIterations, 6);
+        // The more of the search the best move took, the surer it is.
+        const double bestShare = nodes > 0 ? static_cast<double>(rootMoves[0].nodes) / nodes : 0;
+        share *=
+            std::clamp(BestShareBase - BestShareWeight * bestShare, BestShareMin, BestShareMax);
+        if (lastScore > -Infinite && score < lastScore - 40) {
+          share *= 1.3;
+        } else if (lastScore > -Infinite && score < lastScore - 15) {
+          share *= 1.12;
+        }
+      }
+      if (soft != NoLimit &&
+          fullClockMicros(FullClock::now()) >=
+              soft + static_cast<std::int64_t>((share - 1.0) * limits->softSpanMicros)) {
+        break;
+      }
+    }
+    lastBest = best;
+    lastScore = score;
+  }
+  const RootMove& best = rootMoves[0];
+  result.best = best.move;
+  result.score = best.score > -Infinite ? best.score : best.previousScore;
+  if (best.pvLength > 1) result.ponder = best.pv[1];
+  publishedNodes.store(nodes, std::memory_order_relaxed);
+  result.nodes = nodes;
+  return result;
+}
+
+void SearchWorker::prepare(const Position& root, const Key* history, int historyCount) {
+  stopped = false;
+  nodes = 0;
+  publishedNodes.store(0, std::memory_order_relaxed);
+  nextPoll = PollInterval;
+  rootDepth = 0;
+  completedDepth = 0;
+  completedMove = Move();
+  completedPonder = Move();
+  completedScore = -Infinite;
+  historyCount = std::clamp(historyCount, 0, MaxGameKeys);
+  std::copy(history + 0, history + historyCount, keys);
+  historyBase = historyCount;
+  keys[historyCount] = root.key();
+  positions[0] = root;
+  network.refresh(root, accumulators[0]);
+  for (StackEntry& e : stack) {
+    e = StackEntry();
+    e.continuation = &continuation[0][0];
+    e.staticEval = -Infinite;
+  }
+  stack[StackOffset].sinceNull = historyCount;
+  MoveList legal;
+  root.generateLegal(legal);
+  rootCount = legal.count;
+  // The first iteration's order: the best captures first, then the rest.
+  int scores[MaxFullMoves];
+  scoreMoves(0, legal, scores, Move(), false);
+  for (int i = 0; i < legal.count; ++i) {
+    pickNext(legal, scores, i);
+    rootMoves[i] = RootMove();
+    rootMoves[i].move = legal.moves[i];
+    rootMoves[i].pv[0] = legal.moves[i];
+    rootMoves[i].pvLength = 1;
+  }
+}
+
+Search::Search(int hashMiB) : tt_(hashMiB) { setThreads(1); }
+
+Search::~Search() { stopPool(); }
+
+void Search::stopPool() {
+  {
+    std::lock_guard lock(poolMutex_);
+    quit_ = true;
+  }
+  poolWake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+  quit_ = false;
+}
+
+void Search::setThreads(int count) {
+  count = std::clamp(count, 1, MaxThreads);
+  if (count == static_cast<int>(workers_.size())) return;
+  stopPool();
+  workers_.resize(static_cast<std::size_t>(count));
+  for (auto& w : workers_) {
+    if (!w) {
+      w = std::make_unique<SearchWorker>();
+      w->clearStatistics();
+    }
+  }
+  for (int i = 0; i < count; ++i) workers_[static_cast<std::size_t>(i)]->index = i;
+  // New helpers wait for the next search, not one that has already run.
+  const std::uint64_t current = generation_;
+  for (int i = 1; i < count; ++i) {
+    threads_.emplace_back([this, i, current] { helperLoop(i, current); });
+  }
+}
+
+void Search::helperLoop(int index, std::uint64_t seen) {
+  for (;;) {
+    {
+      std::unique_lock lock(poolMutex_);
+      poolWake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+      if (quit_) return;
+      seen = generation_;
+    }
+    workers_[static_cast<std::size_t>(index)]->iterate(nullptr);
+    {
+      std::lock_guard lock(poolMutex_);
+      --running_;
+    }
+    poolDone_.notify_all();
+  }
+}
+
+void Search::newGame() {
+  tt_.clear();
+  for (auto& w : workers_) w->clearStatistics();
+}
+
+Result Search::search(const Position& root, const Key* history, int historyCount,
+                      const Limits& limits, const std::atomic<bool>& stop, Reporter* reporter) {
+  tt_.newSearch();
+  const int teamSize = static_cast<int>(workers_.size());
+  Limits helperLimits;
+  helperLimits.start = limits.start;
+  helpersDone_.store(false, std::memory_order_relaxed);
+  for (int i = 0; i < teamSize; ++i) {
+    SearchWorker& w = *workers_[static_cast<std::size_t>(i)];
+    w.tt = &tt_;
+    w.stop = &stop;
+    w.helpersDone = &helpersDone_;
+    w.limits = i == 0 ? &limits : &helperLimits;
+    w.team = workers_.data();
+    w.teamSize = teamSize;
+    w.prepare(root, history, historyCount);
+  }
+  SearchWorker& main = *workers_[0];
+  Result result;
+  if (main.rootCount == 0) {
+    result.score = root.inCheck() ? matedIn(0) : DrawScore;
+    return result;
+  }
+  if (teamSize > 1) {
+    {
+      std::lock_guard lock(poolMutex_);
+      running_ = teamSize - 1;
+      ++generation_;
+    }
+    poolWake_.notify_all();
+  }
+  result = main.iterate(reporter);
+  if (teamSize > 1) {
+    helpersDone_.store(true, std::memory_order_relaxed);
+    std::unique_lock lock(poolMutex_);
+    poolDone_.wait(lock, [&] { return running_ == 0; });
+    // A helper that finished a deeper iteration without a worse score answers instead.
+    const SearchWorker* chosen = &main;
+    for (int i = 1; i < teamSize; ++i) {
+      const SearchWorker& h = *workers_[static_cast<std::size_t>(i)];
+      if (h.completedDepth > chosen->completedDepth && h.completedScore >= chosen->completedScore &&
+          !h.completedMove.isNone()) {
+        chosen = &h;
+      }
+    }
+    if (chosen != &main) {
+      result.best = chosen->completedMove;
+      result.ponder = chosen->completedPonder;
+      result.score = chosen->completedScore;
+      result.depth = chosen->completedDepth;
+    }
+    result.nodes = main.teamNodes();
+  }
+  return result;
+}
+
+}  // namespace corvane::full

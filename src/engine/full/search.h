@@ -1,0 +1,127 @@
+// The full search: iterative deepening with aspiration windows over a
+// principal-variation alpha-beta search with a transposition table,
+// quiescence, singular extensions, null-move pruning, late-move reductions,
+// futility and history pruning and history-based move ordering, evaluating
+// with the learnt network (nnue/network.h). It works on its own position
+// (position.h) and reports through a callback; it neither prints nor
+// allocates.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/full/nnue/network.h"
+#include "engine/full/position.h"
+#include "engine/full/score.h"
+#include "engine/full/transposition_table.h"
+
+namespace corvane::full {
+
+using FullClock = std::chrono::steady_clock;
+constexpr std::int64_t NoLimit = INT64_MAX;
+constexpr int MaxMultiPV = 64;
+constexpr int MaxThreads = 256;
+// Plies of game history kept for repetitions (the rest is beyond any
+// repetition a fifty-move count allows).
+constexpr int MaxGameKeys = 1024;
+
+// Microseconds of FullClock's epoch.
+inline std::int64_t fullClockMicros(FullClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+struct Limits {
+  int depth = MaxPly - 1;        // deepest iteration
+  std::int64_t nodes = NoLimit;  // over the whole search
+  int multiPV = 1;
+  int mate = 0;  // > 0: a mate in this many moves or fewer ends the search
+  // Deadlines in fullClockMicros (NoLimit: none): no new iteration after the
+  // soft one, the search stops at the hard one. Either may be moved by another
+  // thread while the search runs (a ponder hit starts the clock).
+  const std::atomic<std::int64_t>* softDeadline = nullptr;
+  const std::atomic<std::int64_t>* hardDeadline = nullptr;
+  // The length of the soft share: the soft deadline moves by part of it,
+  // earlier while the best move stays, later while it changes or the score
+  // falls. 0: the soft deadline is kept as it is.
+  std::int64_t softSpanMicros = 0;
+  FullClock::time_point start = FullClock::now();
+};
+
+struct Info {
+  int depth = 0;
+  int seldepth = 0;
+  int multipv = 1;  // 1 for the best line
+  int score = 0;
+  Bound bound = ExactBound;
+  std::int64_t nodes = 0;
+  std::int64_t micros = 0;
+  int hashfull = 0;
+  const Move* pv = nullptr;
+  int pvLength = 0;
+};
+
+class Reporter {
+ public:
+  virtual ~Reporter() = default;
+  // A finished iteration (one call per line with multiPV), or an aspiration
+  // failure (bound not exact).
+  virtual void iteration(const Info& info) = 0;
+};
+
+struct Result {
+  Move best;
+  Move ponder;
+  int score = 0;
+  int depth = 0;
+  std::int64_t nodes = 0;
+};
+
+struct SearchWorker;
+
+class Search {
+ public:
+  explicit Search(int hashMiB = DefaultHashMiB);
+  ~Search();
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // These three only while no search runs.
+  void setHashMiB(int mib) { tt_.resize(mib); }
+  void clearHash() { tt_.clear(); }
+  // Searching threads: the caller's and count - 1 helpers, parked between
+  // searches; each has its own histories and all share the table.
+  void setThreads(int count);
+  int threads() const { return static_cast<int>(workers_.size()); }
+  // A new game: clears the table and every history.
+  void newGame();
+  TranspositionTable& table() { return tt_; }
+
+  // Searches root on the calling thread and the helpers. history holds the
+  // keys of the game's earlier positions, oldest first (for repetitions);
+  // stop ends the search from outside.
+  Result search(const Position& root, const Key* history, int historyCount, const Limits& limits,
+                const std::atomic<bool>& stop, Reporter* reporter);
+
+ private:
+  void helperLoop(int index, std::uint64_t seen);
+  void stopPool();
+
+  TranspositionTable tt_;
+  std::vector<std::unique_ptr<SearchWorker>> workers_;
+  std::vector<std::thread> threads_;  // threads_[i] runs workers_[i + 1]
+  std::atomic<bool> helpersDone_{false};
+  std::mutex poolMutex_;
+  std::condition_variable poolWake_;  // helpers: a new search, or quit
+  std::condition_variable poolDone_;  // the caller: every helper has finished
+  std::uint64_t generation_ = 0;      // counts searches started, under poolMutex_
+  int running_ = 0;                   // helpers still searching, under poolMutex_
+  bool quit_ = false;
+};
+
+}  // namespace corvane::full

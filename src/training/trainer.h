@@ -1,0 +1,84 @@
+// Training the full evaluation's network (engine/full/nnue/network.h) in floating point:
+// positions as their inputs, a forward pass and its gradient, Adam steps over
+// mini-batches on several threads, and the rounding to the fixed-point
+// weights the engine uses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/full/nnue/network.h"
+#include "engine/full/position.h"
+
+namespace corvane::training {
+
+// A position as the network sees it: its pieces as white's-view inputs (the
+// other view is derived), the side to move, and the target for that side.
+struct NetSample {
+  std::uint16_t inputs[32];
+  std::uint8_t count = 0;
+  std::uint8_t sideToMove = full::WhiteSide;
+  std::uint8_t mirrored[2] = {};  // each view's, by its king
+  std::uint8_t bucket = 0;
+  float target = 0;  // expected score for the side to move, 0 to 1
+};
+
+// The sample of pos with the given target (the side to move's view); false
+// when it has more than 32 pieces.
+bool makeSample(const full::Position& pos, double target, NetSample& sample);
+
+// The input of the same piece seen from the other side (unmirrored).
+constexpr int otherViewInput(int input) { return (input < 384 ? input + 384 : input - 384) ^ 56; }
+// The sample's i-th input as view sees it.
+inline int sampleInput(const NetSample& s, int i, int view) {
+  const int white = s.inputs[i];
+  return (view == full::WhiteSide ? white : otherViewInput(white)) ^ (s.mirrored[view] ? 7 : 0);
+}
+
+struct FloatNetwork {
+  std::vector<float> input = std::vector<float>(full::NetInputs * full::NetHidden);
+  std::vector<float> hiddenBias = std::vector<float>(full::NetHidden);
+  // Per bucket, the side to move's half first.
+  std::vector<float> output = std::vector<float>(full::NetOutputBuckets * 2 * full::NetHidden);
+  std::vector<float> outputBias = std::vector<float>(full::NetOutputBuckets);
+
+  // Small random weights from seed.
+  void randomise(std::uint64_t seed);
+  // The output (in units of NetScale centipawns) for the sample's side to move.
+  float forward(const NetSample& s) const;
+  // The engine's weights: the hidden layer in fixed point.
+  void quantise(full::NetworkWeights& out) const;
+};
+
+// The largest weight magnitude training keeps, so that the engine's 16-bit
+// hidden sums of 32 inputs cannot overflow.
+constexpr float NetWeightClip = 3.0f;
+
+class NetTrainer {
+ public:
+  NetTrainer(FloatNetwork& net, int threads);
+  // One Adam step over samples[order[begin, end)]; returns the batch's summed loss.
+  double step(const std::vector<NetSample>& samples, const std::vector<std::uint32_t>& order,
+              std::size_t begin, std::size_t end, float rate);
+  // Mean squared error of sigmoid(output) against the targets.
+  double loss(const std::vector<NetSample>& samples) const;
+  // The gradient of the summed loss over the samples, in the network's layout
+  // (for checks): input, hidden biases, output, output bias.
+  std::vector<double> gradient(const std::vector<NetSample>& samples);
+
+ private:
+  struct Gradients {
+    std::vector<float> input, hiddenBias, output;
+    std::vector<float> outputBias = std::vector<float>(full::NetOutputBuckets);
+    double loss = 0;
+  };
+  void accumulate(const NetSample& s, Gradients& g) const;
+
+  FloatNetwork& net_;
+  int threads_;
+  std::vector<Gradients> perThread_;
+  std::vector<float> m_, v_;  // Adam's moments, every weight in order
+  std::int64_t steps_ = 0;
+};
+
+}  // namespace corvane::training

@@ -1,0 +1,149 @@
+#include "engine/full/nnue/network.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/full/random.h"
+#include "support/fen_flip.h"
+#include "training/trainer.h"
+
+namespace corvane::full {
+namespace {
+
+using training::FloatNetwork;
+using training::makeSample;
+using training::NetSample;
+using training::NetTrainer;
+
+const char* const kPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+};
+
+// A network whose weights are random but within what training produces, so
+// that every input and both halves matter.
+std::unique_ptr<NetworkWeights> randomNetwork(FloatNetwork& net) {
+  net.randomise(7);
+  auto weights = std::make_unique<NetworkWeights>();
+  net.quantise(*weights);
+  return weights;
+}
+
+// The sums kept move by move (castling, en passant, promotions and
+// captures among them) equal the sums computed afresh.
+TEST(FullNetwork, UpdatedSumsEqualFreshOnes) {
+  FloatNetwork floats;
+  const auto weights = randomNetwork(floats);
+  const Network net(*weights);
+  SplitMix random(1);
+  for (const char* fen : kPositions) {
+    for (int game = 0; game < 20; ++game) {
+      Position pos;
+      ASSERT_TRUE(pos.setFromFen(fen));
+      Accumulator acc;
+      net.refresh(pos, acc);
+      for (int ply = 0; ply < 60; ++ply) {
+        MoveList list;
+        pos.generateLegal(list);
+        if (list.count == 0) break;
+        const Move m = list.moves[random.below(list.count)];
+        Position next;
+        pos.play(m, next);
+        Accumulator updated, fresh;
+        net.update(pos, acc, next, updated);
+        net.refresh(next, fresh);
+        ASSERT_EQ(0, std::memcmp(&updated, &fresh, sizeof(Accumulator))) << fen << " ply " << ply;
+        pos = next;
+        acc = updated;
+      }
+    }
+  }
+}
+
+// The engine's fixed-point evaluation follows the trainer's floating-point
+// network, and a position scores the same for the side to move whichever
+// colour it plays.
+TEST(FullNetwork, FixedPointFollowsTheTrainedFloatsForEitherColour) {
+  FloatNetwork floats;
+  const auto weights = randomNetwork(floats);
+  const Network net(*weights);
+  for (const char* fen : kPositions) {
+    Position pos, flipped;
+    ASSERT_TRUE(pos.setFromFen(fen));
+    ASSERT_TRUE(flipped.setFromFen(testing::colourFlipped(fen).c_str()));
+    NetSample sample;
+    ASSERT_TRUE(makeSample(pos, 0.5, sample));
+    const double expected = floats.forward(sample) * NetScale;
+    EXPECT_NEAR(net.evaluate(pos), expected, 0.01 * std::abs(expected) + 2) << fen;
+    EXPECT_EQ(net.evaluate(pos), net.evaluate(flipped)) << fen;
+  }
+}
+
+// However large the trained output, it never reads as a mate score.
+TEST(FullNetwork, ScoresStayBelowMates) {
+  auto weights = std::make_unique<NetworkWeights>();
+  Position pos;
+  ASSERT_TRUE(pos.setFromFen(kPositions[0]));
+  for (const float bias : {1e6f, -1e6f}) {
+    for (float& b : weights->outputBias) b = bias;
+    const int score = Network(*weights).evaluate(pos);
+    EXPECT_EQ(score, bias > 0 ? NetScoreLimit : -NetScoreLimit);
+    EXPECT_FALSE(isMateScore(score));
+  }
+}
+
+// The trainer's gradient matches the change of the loss when one weight of
+// each layer moves, and its steps lower the loss on what it trains on.
+TEST(FullNetworkTrainer, GradientMatchesTheLossAndStepsLowerIt) {
+  std::vector<NetSample> samples;
+  for (int i = 0; i < 5; ++i) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(kPositions[i]));
+    NetSample s;
+    ASSERT_TRUE(makeSample(pos, 0.2 * i, s));
+    samples.push_back(s);
+  }
+  FloatNetwork net;
+  net.randomise(3);
+  NetTrainer trainer(net, 2);
+  const std::vector<double> gradient = trainer.gradient(samples);
+  const std::size_t hidden = net.input.size(), outputs = hidden + net.hiddenBias.size();
+  // A white pawn's input and a black king's, a hidden bias, output weights
+  // of both halves in the bucket of full boards.
+  const std::size_t pawnE2 =
+      static_cast<std::size_t>(netInput(WhiteSide, false, WhiteSide, Pawn, 12));
+  const std::size_t kingE8 =
+      static_cast<std::size_t>(netInput(WhiteSide, false, BlackSide, King, 60));
+  const std::size_t full = outputs + static_cast<std::size_t>(netBucket(32)) * 2 * NetHidden;
+  const std::size_t checked[] = {pawnE2 * NetHidden + 5, kingE8 * NetHidden + 9, hidden + 3,
+                                 full + 1, full + NetHidden + 2};
+  auto weightAt = [&](std::size_t k) -> float& {
+    if (k < hidden) return net.input[k];
+    if (k < outputs) return net.hiddenBias[k - hidden];
+    return net.output[k - outputs];
+  };
+  for (std::size_t k : checked) {
+    const float h = 1e-3f, saved = weightAt(k);
+    weightAt(k) = saved + h;
+    const double up = trainer.loss(samples) * samples.size();
+    weightAt(k) = saved - h;
+    const double down = trainer.loss(samples) * samples.size();
+    weightAt(k) = saved;
+    EXPECT_NEAR(gradient[k], (up - down) / (2 * h), 1e-3 + 0.02 * std::abs(gradient[k])) << k;
+  }
+  std::vector<std::uint32_t> order = {0, 1, 2, 3, 4};
+  const double before = trainer.loss(samples);
+  for (int i = 0; i < 50; ++i) trainer.step(samples, order, 0, order.size(), 0.01f);
+  EXPECT_LT(trainer.loss(samples), before / 2);
+}
+
+}  // namespace
+}  // namespace corvane::full

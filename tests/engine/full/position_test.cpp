@@ -1,0 +1,147 @@
+#include "engine/full/position.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "support/perft_cases.h"
+
+namespace corvane::full {
+namespace {
+
+#ifdef CORVANE_SANITIZED
+constexpr std::uint64_t LargestCheckedCount = 100000;
+#else
+constexpr std::uint64_t LargestCheckedCount = 5000000;
+#endif
+
+bool contains(const MoveList& list, Move m) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.moves[i] == m) return true;
+  return false;
+}
+
+// Leaf count, checking at every node that the incremental key is the key
+// from scratch, that the capture generator gives exactly the tactical moves,
+// (less under-promotions), and that the pseudo-legality test agrees with the generator.
+std::uint64_t perft(const Position& pos, int depth, std::mt19937& random) {
+  EXPECT_EQ(pos.key(), pos.computeKey());
+  MoveList all, legal, captures;
+  pos.generate(all, false);
+  pos.generateLegal(legal);
+  if (!pos.inCheck()) {
+    pos.generate(captures, true);
+    int tactical = 0;
+    for (int i = 0; i < all.count; ++i) {
+      const Move m = all.moves[i];
+      // Captures and queen promotions; under-promotions are left to the full list.
+      if (!pos.isTactical(m) || (m.kind() == PromotionMove && m.promoted() != Queen)) continue;
+      ++tactical;
+      EXPECT_TRUE(contains(captures, m));
+    }
+    EXPECT_EQ(captures.count, tactical);
+  }
+  for (int i = 0; i < all.count; ++i) EXPECT_TRUE(pos.isPseudoLegal(all.moves[i]));
+  const Move word(static_cast<std::uint16_t>(random()));
+  EXPECT_EQ(pos.isPseudoLegal(word), contains(all, word)) << word.bits();
+  if (depth == 1) return static_cast<std::uint64_t>(legal.count);
+  std::uint64_t total = 0;
+  for (int i = 0; i < legal.count; ++i) {
+    Position next;
+    pos.play(legal.moves[i], next);
+    total += perft(next, depth - 1, random);
+  }
+  return total;
+}
+
+TEST(FullPosition, PerftOfTheStandardPositionsWithKeysAndGeneratorsChecked) {
+  std::mt19937 random(7);
+  for (const auto& c : testing::perftCases()) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen)) << c.fen;
+    for (std::size_t d = 0; d < c.counts.size() && c.counts[d] <= LargestCheckedCount; ++d) {
+      EXPECT_EQ(perft(pos, static_cast<int>(d) + 1, random), c.counts[d])
+          << c.fen << " depth " << d + 1;
+    }
+  }
+}
+
+TEST(FullPosition, BoardMovesConvertBothWays) {
+  Board board;
+  ASSERT_EQ(board.setFromFen("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
+            FenOk);
+  Position pos;
+  ASSERT_TRUE(pos.setFrom(board));
+  MoveList legal;
+  pos.generateLegal(legal);
+  corvane::MoveList boardLegal;
+  board.legalMoves(board.sideToMove, boardLegal);
+  ASSERT_EQ(legal.count, boardLegal.count);
+  for (int i = 0; i < legal.count; ++i) {
+    const corvane::Move m = Position::toBoardMove(legal.moves[i], board);
+    ASSERT_FALSE(m.isNone());
+    EXPECT_EQ(Position::fromBoardMove(m), legal.moves[i]);
+  }
+}
+
+TEST(FullPosition, StaticExchangeTable) {
+  struct Case {
+    const char* fen;
+    int from, to;  // bit squares
+    int threshold;
+    bool expected;
+  };
+  constexpr int b3 = 17, e5 = 36, d4 = 27, e4 = 28, d5 = 35, f3 = 21, e2 = 12, d1 = 3, d2 = 11;
+  const Case cases[] = {
+      // A pawn takes a defended pawn: even.
+      {"4k3/8/3p4/4p3/3P4/8/8/4K3 w - - 0 1", d4, e5, 0, true},
+      {"4k3/8/3p4/4p3/3P4/8/8/4K3 w - - 0 1", d4, e5, 1, false},
+      // A queen takes a pawn defended by a pawn: loses the queen for a pawn.
+      {"4k3/8/3p4/4p3/8/8/4Q3/4K3 w - - 0 1", e2, 36, 0, false},
+      {"4k3/8/3p4/4p3/8/8/4Q3/4K3 w - - 0 1", e2, 36, -850, true},
+      {"4k3/8/3p4/4p3/8/8/4Q3/4K3 w - - 0 1", e2, 36, -849, false},
+      // Knight takes an undefended pawn.
+      {"4k3/8/8/4p3/8/5N2/8/4K3 w - - 0 1", f3, e5, 100, true},
+      // Rook takes a pawn defended by a rook, backed by a second rook (x-ray).
+      {"3rk3/8/8/3p4/8/8/8/3R2K1 w - - 0 1", d1, d5, 0, false},
+      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", d2, d5, 100, true},
+      {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", d2, d5, 0, false},
+      // Pawn takes a knight defended by a pawn.
+      {"4k3/8/8/2p5/3n4/4P3/8/4K3 w - - 0 1", 20, d4, 200, true},
+      // Queen takes a bishop that a pawn guards: bishop for queen.
+      {"4k3/8/2p5/3b4/8/8/8/3QK3 w - - 0 1", d1, d5, 0, false},
+      {"4k3/8/8/8/8/1p6/8/1Q2K3 w - - 0 1", 1, b3, 100, true},
+      {"4k3/8/8/8/4p3/8/8/4R1K1 w - - 0 1", 4, e4, 100, true},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(c.fen)) << c.fen;
+    MoveList legal;
+    pos.generateLegal(legal);
+    Move move;
+    for (int i = 0; i < legal.count; ++i) {
+      if (legal.moves[i].from() == c.from && legal.moves[i].to() == c.to) move = legal.moves[i];
+    }
+    ASSERT_FALSE(move.isNone()) << c.fen;
+    EXPECT_EQ(pos.seeAtLeast(move, c.threshold), c.expected)
+        << c.fen << " threshold " << c.threshold;
+  }
+}
+
+TEST(FullPosition, InsufficientMaterial) {
+  const std::pair<const char*, bool> cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},    {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},
+      {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", true},   {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false}, {"4kb2/8/8/8/8/8/8/4KB2 w - - 0 1", false},
+  };
+  for (const auto& [fen, expected] : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.setFromFen(fen));
+    EXPECT_EQ(pos.insufficientMaterial(), expected) << fen;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::full
