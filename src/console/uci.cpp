@@ -1,6 +1,7 @@
 #include "console/uci.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -19,9 +20,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr std::int64_t MicrosPerMilli = 1000;
-constexpr std::int64_t MillisPerSecond = 1000;
 
 // The start position with the counters a full FEN text gives it (no reversible
 // plies yet, the first move).
@@ -185,10 +183,11 @@ std::string infoLine(const SearchProgress& p, bool multiPV) {
     text += p.bound == ScoreBound::Lower ? " lowerbound" : " upperbound";
   // A report without a line is the answer to a position without a move.
   if (p.pv.empty()) return text;
+  using std::chrono::microseconds;
   const std::int64_t nps =
-      p.nodes * MillisPerSecond * MicrosPerMilli / std::max<std::int64_t>(p.micros, 1);
+      p.nodes * microseconds::period::den / std::max(p.elapsed, microseconds(1)).count();
   text += " nodes " + std::to_string(p.nodes) + " nps " + std::to_string(nps) + " time " +
-          std::to_string(p.micros / MicrosPerMilli);
+          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(p.elapsed).count());
   if (p.hashFull >= 0) text += " hashfull " + std::to_string(p.hashFull);
   text += " pv";
   for (const Move m : p.pv) text += " " + coordinateText(m);

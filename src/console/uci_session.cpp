@@ -99,7 +99,7 @@ class UciSession final : private SearchReporter {
         std::to_string(full::MinHashMiB) + " max " + std::to_string(full::MaxHashMiB));
     say("option name Clear Hash type button");
     say("option name MultiPV type spin default 1 min 1 max " + std::to_string(full::MaxMultiPV));
-    say("option name Move Overhead type spin default " + std::to_string(MoveOverheadMs) +
+    say("option name Move Overhead type spin default " + std::to_string(MoveOverhead.count()) +
         " min 0 max " + std::to_string(MaxMoveOverheadMs));
     say("option name Ponder type check default false");
     say("option name Threads type spin default 1 min 1 max " + std::to_string(mostThreads()));
@@ -221,7 +221,7 @@ class UciSession final : private SearchReporter {
       std::int64_t ms = 0;
       if (number(0, MaxMoveOverheadMs, ms)) {
         service_.stop();
-        full_.setMoveOverheadMs(ms);
+        full_.setMoveOverhead(milliseconds(ms));
       }
     } else if (key == "threads") {
       std::int64_t count = 0;

@@ -1,6 +1,7 @@
 #include "console/xboard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -27,7 +28,8 @@ constexpr int ShortClockDepth = 5;
 constexpr int MillisecondsPerSecond = 1000;
 constexpr int MillisecondsPerCentisecond = 10;
 constexpr int SecondsPerMinute = 60;
-constexpr std::int64_t MicrosPerCentisecond = 10000;
+// The protocol's unit of the time a search took.
+using Centiseconds = std::chrono::duration<std::int64_t, std::centi>;
 // The protocol's mate scores: this plus the moves to the mate.
 constexpr int XboardMateScore = 100000;
 // Clock values beyond this (milliseconds, about 24 days) are held to it.
@@ -92,9 +94,10 @@ std::string xboardThinkingLine(const SearchProgress& line) {
   const int score = !line.mate       ? line.score
                     : line.score > 0 ? XboardMateScore + line.score
                                      : -XboardMateScore + line.score;
-  std::string text = std::to_string(line.depth) + ' ' + std::to_string(score) + ' ' +
-                     std::to_string(line.micros / MicrosPerCentisecond) + ' ' +
-                     std::to_string(line.nodes);
+  std::string text =
+      std::to_string(line.depth) + ' ' + std::to_string(score) + ' ' +
+      std::to_string(std::chrono::duration_cast<Centiseconds>(line.elapsed).count()) + ' ' +
+      std::to_string(line.nodes);
   for (const Move m : line.pv) text += ' ' + coordinateText(m);
   return text;
 }

@@ -26,12 +26,15 @@ std::optional<TimeBudget> SearchBackend::timeBudget(const SearchJob& job) const 
   const int us = SearchLimits::clockIndex(job.sideToMove());
   const bool clock = limits.time[us] != NoClock;
   if (limits.infinite || (!clock && limits.moveTime < 0)) return std::nullopt;
-  TimeBudget budget{NoDeadline, NoDeadline};
-  if (clock) budget = clockBudget(limits.time[us], limits.increment[us], limits.movesToGo);
+  TimeBudget budget{milliseconds::max(), milliseconds::max()};
+  if (clock) {
+    budget = clockBudget(milliseconds(limits.time[us]), milliseconds(limits.increment[us]),
+                         limits.movesToGo);
+  }
   if (limits.moveTime >= 0) {
-    const std::int64_t stopMs = moveTimeStopMs(limits.moveTime);
-    budget.hardMs = std::min(budget.hardMs, stopMs);
-    budget.softMs = std::min(budget.softMs, stopMs);
+    const milliseconds stop = moveTimeStop(milliseconds(limits.moveTime));
+    budget.hard = std::min(budget.hard, stop);
+    budget.soft = std::min(budget.soft, stop);
   }
   return budget;
 }

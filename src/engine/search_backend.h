@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -57,14 +58,14 @@ struct SearchJob {
   int sideToMove() const;
 };
 
-// What the service shares with the running backend. Deadlines are in
-// clockMicros and may move while the search runs (ponderhit starts the clock);
-// the service's alarm raises stop at the hard one.
+// What the service shares with the running backend. The deadlines may move
+// while the search runs (ponderhit starts the clock); the service's alarm
+// raises stop at the hard one.
 struct SearchControl {
   std::atomic<bool> stop{false};
   std::atomic<bool> pondering{false};  // until ponderhit
-  std::atomic<std::int64_t> softDeadline{NoDeadline};
-  std::atomic<std::int64_t> hardDeadline{NoDeadline};
+  std::atomic<SearchClock::time_point> softDeadline{NoDeadline};
+  std::atomic<SearchClock::time_point> hardDeadline{NoDeadline};
   SearchClock::time_point started;  // when the service started the job
 
   bool stopped() const { return stop.load(std::memory_order_relaxed); }
@@ -81,9 +82,9 @@ struct SearchProgress {
   int score = 0;     // centipawns; with mate, moves to the mate (negative: being mated)
   bool mate = false;
   ScoreBound bound = ScoreBound::Exact;
-  std::int64_t nodes = 0;   // the nodes behind this report
-  std::int64_t micros = 0;  // the time they took
-  int hashFull = -1;        // per mille; -1: not known
+  std::int64_t nodes = 0;                // the nodes behind this report
+  std::chrono::microseconds elapsed{0};  // the time they took
+  int hashFull = -1;                     // per mille; -1: not known
   std::span<const Move> pv;
 };
 

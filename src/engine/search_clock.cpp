@@ -4,23 +4,19 @@
 
 namespace corvane {
 
-std::int64_t clockMicros(SearchClock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
-}
-
-TimeBudget clockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo) {
-  const std::int64_t usable = std::max<std::int64_t>(timeLeftMs - MoveOverheadMs, 0);
-  const std::int64_t moves = movesToGo > 0 ? movesToGo : AssumedMovesToGo;
-  const std::int64_t increment = std::max<std::int64_t>(incrementMs, 0);
+TimeBudget clockBudget(milliseconds timeLeft, milliseconds increment, int movesToGo) {
+  const milliseconds usable = std::max(timeLeft - MoveOverhead, milliseconds(0));
+  const int moves = movesToGo > 0 ? movesToGo : AssumedMovesToGo;
+  const milliseconds share = usable / moves + std::max(increment, milliseconds(0));
   TimeBudget budget;
-  budget.hardMs = std::min((usable / moves + increment) * HardShareFactor, usable / 2);
-  budget.softMs = std::min(usable / moves + increment, budget.hardMs);
+  budget.hard = std::min(share * HardShareFactor, usable / 2);
+  budget.soft = std::min(share, budget.hard);
   return budget;
 }
 
-std::int64_t moveTimeStopMs(std::int64_t moveTimeMs) {
-  const std::int64_t time = std::max<std::int64_t>(moveTimeMs, 0);
-  return time - std::min(MoveOverheadMs, time / 2);
+milliseconds moveTimeStop(milliseconds moveTime, milliseconds overhead) {
+  const milliseconds time = std::max(moveTime, milliseconds(0));
+  return time - std::min(overhead, time / 2);
 }
 
 }  // namespace corvane

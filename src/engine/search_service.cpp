@@ -1,15 +1,8 @@
 #include "engine/search_service.h"
 
-#include <chrono>
 #include <utility>
 
 namespace corvane {
-
-namespace {
-
-constexpr std::int64_t MicrosPerMilli = 1000;
-
-}  // namespace
 
 SearchService::SearchService(SearchBackend& backend, SearchReporter& reporter)
     : backend_(backend), reporter_(reporter) {
@@ -53,12 +46,9 @@ void SearchService::start(SearchJob job) {
 }
 
 void SearchService::startClock(const TimeBudget& budget) {
-  const std::int64_t now = clockMicros(SearchClock::now());
-  const auto at = [now](std::int64_t ms) {
-    return ms == NoDeadline ? NoDeadline : now + ms * MicrosPerMilli;
-  };
-  control_.softDeadline.store(at(budget.softMs));
-  control_.hardDeadline.store(at(budget.hardMs));
+  const SearchClock::time_point now = SearchClock::now();
+  control_.softDeadline.store(now + budget.soft);
+  control_.hardDeadline.store(now + budget.hard);
 }
 
 void SearchService::stop() {
@@ -119,15 +109,13 @@ void SearchService::workerLoop() {
 void SearchService::alarmLoop() {
   std::unique_lock lock(mutex_);
   while (!quit_) {
-    const std::int64_t deadline = control_.hardDeadline.load();
+    const SearchClock::time_point deadline = control_.hardDeadline.load();
     if (!searching_ || deadline == NoDeadline) {
       alarmWake_.wait(lock);
       continue;
     }
-    const SearchClock::time_point when{std::chrono::microseconds(deadline)};
-    alarmWake_.wait_until(lock, when);
-    if (searching_ && control_.hardDeadline.load() == deadline &&
-        clockMicros(SearchClock::now()) >= deadline) {
+    alarmWake_.wait_until(lock, deadline);
+    if (searching_ && control_.hardDeadline.load() == deadline && SearchClock::now() >= deadline) {
       control_.stop.store(true);
       control_.hardDeadline.store(NoDeadline);
     }

@@ -96,7 +96,7 @@ TEST(FullThinking, LinesInTheProtocolsForm) {
     p.depth = c.depth;
     p.score = c.score;
     p.mate = c.mate;
-    p.micros = c.micros;
+    p.elapsed = std::chrono::microseconds(c.micros);
     p.nodes = c.nodes;
     p.pv = std::span<const Move>(line, static_cast<std::size_t>(c.moves));
     EXPECT_EQ(xboardThinkingLine(p), c.text);

@@ -72,8 +72,8 @@ class ScriptedBackend final : public SearchBackend {
  public:
   bool untilStopped = true;
   std::atomic<int> runs{0};
-  std::atomic<std::int64_t> softAtEnd{0};
-  std::atomic<std::int64_t> hardAtEnd{0};
+  std::atomic<SearchClock::time_point> softAtEnd{};
+  std::atomic<SearchClock::time_point> hardAtEnd{};
 
   SearchOutcome run(const SearchJob& job, const SearchControl& control,
                     SearchReporter& reporter) override {
@@ -203,10 +203,10 @@ TEST(SearchService, TheDefaultBudgetReadsTheClockOfTheSideToMove) {
   const Case cases[] = {
       {"no clock", NoClock, NoClock, -1, 0, false, std::nullopt},
       {"infinite", 60000, 60000, 1000, 0, true, std::nullopt},
-      {"white's clock", 30050, 1, -1, 0, false, TimeBudget{1000, 3000}},
-      {"black's clock", 1, 30050, -1, 1, false, TimeBudget{1000, 3000}},
-      {"movetime", NoClock, NoClock, 1000, 0, false, TimeBudget{950, 950}},
-      {"the nearer of both", 30050, 30050, 2000, 0, false, TimeBudget{1000, 1950}},
+      {"white's clock", 30050, 1, -1, 0, false, TimeBudget{1000ms, 3000ms}},
+      {"black's clock", 1, 30050, -1, 1, false, TimeBudget{1000ms, 3000ms}},
+      {"movetime", NoClock, NoClock, 1000, 0, false, TimeBudget{950ms, 950ms}},
+      {"the nearer of both", 30050, 30050, 2000, 0, false, TimeBudget{1000ms, 1950ms}},
   };
   const ScriptedBackend backend;
   for (const Case& c : cases) {
@@ -220,8 +220,8 @@ TEST(SearchService, TheDefaultBudgetReadsTheClockOfTheSideToMove) {
     const std::optional<TimeBudget> budget = backend.timeBudget(job);
     ASSERT_EQ(budget.has_value(), c.budget.has_value());
     if (budget) {
-      EXPECT_EQ(budget->softMs, c.budget->softMs);
-      EXPECT_EQ(budget->hardMs, c.budget->hardMs);
+      EXPECT_EQ(budget->soft, c.budget->soft);
+      EXPECT_EQ(budget->hard, c.budget->hard);
     }
   }
 }

@@ -17,7 +17,7 @@ SearchProgress progressOf(const DepthResult& d) {
   report.mate = d.mateIn != 0;
   report.score = report.mate ? d.mateIn : d.score * CentipawnsPerPawn / pieceValue[Pawn];
   report.nodes = d.nodes;
-  report.micros = d.micros;
+  report.elapsed = d.elapsed;
   report.pv = std::span<const Move>(&d.move, 1);
   return report;
 }

@@ -15,9 +15,7 @@ constexpr std::int64_t DefaultGrowth = 5;
 
 constexpr int FirstDepth = 1;
 
-std::int64_t nowMicros() { return clockMicros(SearchClock::now()); }
-
-bool passed(const std::atomic<std::int64_t>* deadline, std::int64_t when) {
+bool passed(const std::atomic<SearchClock::time_point>* deadline, SearchClock::time_point when) {
   return deadline != nullptr && when > deadline->load(std::memory_order_relaxed);
 }
 
@@ -61,22 +59,22 @@ DepthResult deepen(FixedDepthSearch& engine, Board& board, const Board& root,
       request.stop = &stop;
       request.nodeLimit = plan.nodeLimit == NoNodeLimit ? NoNodeLimit : plan.nodeLimit - used;
     }
-    const std::int64_t started = nowMicros();
+    const SearchClock::time_point started = SearchClock::now();
     const Move move = engine.chooseMove(board, request);
-    const std::int64_t ended = nowMicros();
+    const SearchClock::time_point ended = SearchClock::now();
     if (engine.stopped() || move.isNone()) break;
     DepthResult result;
     result.depth = depth;
     result.move = move;
     result.score = engine.rootScore();
     result.nodes = engine.nodeCount();
-    result.micros = ended - started;
+    result.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(ended - started);
     const bool mate = result.score == MatedScore || result.score == -MatedScore;
     if (!mate || best.score != result.score) mateDepth = depth;
     result.mateIn = mate ? mateMovesAt(mateDepth, result.score) : 0;
     used += result.nodes;
-    if (best.depth > 0 && best.micros > 0) {
-      const std::int64_t now = std::clamp(result.micros / best.micros, MinGrowth, MaxGrowth);
+    if (best.depth > 0 && best.elapsed.count() > 0) {
+      const std::int64_t now = std::clamp(result.elapsed / best.elapsed, MinGrowth, MaxGrowth);
       growth = std::max(now, lastGrowth);
       lastGrowth = now;
     }
@@ -84,7 +82,8 @@ DepthResult deepen(FixedDepthSearch& engine, Board& board, const Board& root,
     finished(best);
     if (mate && plan.stopAtMate) break;
     if (stop.load(std::memory_order_relaxed) || used >= plan.nodeLimit) break;
-    if (passed(plan.softDeadline, ended) || passed(plan.hardDeadline, ended + best.micros * growth))
+    if (passed(plan.softDeadline, ended) ||
+        passed(plan.hardDeadline, ended + best.elapsed * growth))
       break;
   }
   board = root;

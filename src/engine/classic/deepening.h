@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -18,20 +19,20 @@ namespace corvane {
 struct DepthResult {
   int depth = 0;  // 0: the side to move has no legal move
   Move move;
-  int score = 0;            // the root score, from the side to move's point of view
-  std::int64_t nodes = 0;   // nodes of this depth's search
-  std::int64_t micros = 0;  // time of this depth's search
-  int mateIn = 0;           // > 0: the side to move mates in that many moves; < 0: it is mated
+  int score = 0;                         // the root score, from the side to move's point of view
+  std::int64_t nodes = 0;                // nodes of this depth's search
+  std::chrono::microseconds elapsed{0};  // time of this depth's search
+  int mateIn = 0;  // > 0: the side to move mates in that many moves; < 0: it is mated
 };
 
 struct DeepeningPlan {
   int maxDepth = MaxSearchPly;
   std::int64_t nodeLimit = NoNodeLimit;  // over all depths together
-  // In clockMicros; either may move while the search runs (a ponder search
-  // turning into a timed one). No depth is started after softDeadline, nor one
-  // that is predicted to end after hardDeadline.
-  const std::atomic<std::int64_t>* softDeadline = nullptr;
-  const std::atomic<std::int64_t>* hardDeadline = nullptr;
+  // Either may move while the search runs (a ponder search turning into a
+  // timed one). No depth is started after softDeadline, nor one that is
+  // predicted to end after hardDeadline.
+  const std::atomic<SearchClock::time_point>* softDeadline = nullptr;
+  const std::atomic<SearchClock::time_point>* hardDeadline = nullptr;
   bool stopAtMate = false;  // a found mate ends the deepening
 };
 

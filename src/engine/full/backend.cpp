@@ -13,7 +13,6 @@ constexpr int FullAssumedMovesToGo = 25;
 constexpr int HardShareOfClockPercent = 75;
 constexpr int FullHardShareFactor = 5;
 constexpr int IncrementUsedPercent = 75;
-constexpr std::int64_t MicrosPerMilli = 1000;
 
 // A root line of the deepest finished iteration, kept for a limited search's choice.
 struct KeptLine {
@@ -64,7 +63,7 @@ class LineReporter final : public Reporter {
               : info.bound == UpperBound ? ScoreBound::Upper
                                          : ScoreBound::Exact;
     p.nodes = info.nodes;
-    p.micros = info.micros;
+    p.elapsed = info.elapsed;
     p.hashFull = info.hashfull;
     p.pv = std::span<const corvane::Move>(line_, static_cast<std::size_t>(count));
     out_.progress(p);
@@ -89,19 +88,19 @@ std::uint64_t positionSeed(std::uint64_t seed, Key key) {
 
 }  // namespace
 
-TimeBudget fullClockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
-                           std::int64_t overheadMs) {
-  const std::int64_t usable = std::max<std::int64_t>(timeLeftMs - overheadMs, 1);
-  const std::int64_t moves =
+TimeBudget fullClockBudget(milliseconds timeLeft, milliseconds increment, int movesToGo,
+                           milliseconds overhead) {
+  constexpr milliseconds Least{1};
+  const milliseconds usable = std::max(timeLeft - overhead, Least);
+  const int moves =
       movesToGo > 0 ? std::min(movesToGo, 2 * FullAssumedMovesToGo) : FullAssumedMovesToGo;
-  const std::int64_t increment = std::max<std::int64_t>(incrementMs, 0);
+  const milliseconds share =
+      usable / moves + std::max(increment, milliseconds(0)) * IncrementUsedPercent / 100;
   TimeBudget budget;
-  budget.hardMs =
-      std::min(usable * HardShareOfClockPercent / 100,
-               (usable / moves + increment * IncrementUsedPercent / 100) * FullHardShareFactor);
-  budget.softMs = std::min(usable / moves + increment * IncrementUsedPercent / 100, budget.hardMs);
-  budget.softMs = std::max<std::int64_t>(budget.softMs, 1);
-  budget.hardMs = std::max<std::int64_t>(budget.hardMs, 1);
+  budget.hard = std::min(usable * HardShareOfClockPercent / 100, share * FullHardShareFactor);
+  budget.soft = std::min(share, budget.hard);
+  budget.soft = std::max(budget.soft, Least);
+  budget.hard = std::max(budget.hard, Least);
   return budget;
 }
 
@@ -115,15 +114,15 @@ std::optional<TimeBudget> Backend::timeBudget(const SearchJob& job) const {
   const int us = SearchLimits::clockIndex(job.sideToMove());
   const bool clock = limits.time[us] != NoClock;
   if (limits.infinite || (!clock && limits.moveTime < 0)) return std::nullopt;
-  TimeBudget budget{NoDeadline, NoDeadline};
+  TimeBudget budget{milliseconds::max(), milliseconds::max()};
   if (clock) {
-    budget = fullClockBudget(limits.time[us], limits.increment[us], limits.movesToGo, overheadMs_);
+    budget = fullClockBudget(milliseconds(limits.time[us]), milliseconds(limits.increment[us]),
+                             limits.movesToGo, overhead_);
   }
   if (limits.moveTime >= 0) {
-    // The interface counts its pipes in the move's time too.
-    const std::int64_t stopMs = limits.moveTime - std::min(overheadMs_, limits.moveTime / 2);
-    budget.hardMs = std::min(budget.hardMs, stopMs);
-    budget.softMs = std::min(budget.softMs, stopMs);
+    const milliseconds stop = moveTimeStop(milliseconds(limits.moveTime), overhead_);
+    budget.hard = std::min(budget.hard, stop);
+    budget.soft = std::min(budget.soft, stop);
   }
   return budget;
 }
@@ -177,7 +176,7 @@ SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
   fl.hardDeadline = &control.hardDeadline;
   const std::optional<TimeBudget> budget = timeBudget(job);
   // A clock's share stretches with the search's doubts; movetime is exact.
-  if (budget && limits.moveTime < 0) fl.softSpanMicros = budget->softMs * MicrosPerMilli;
+  if (budget && limits.moveTime < 0) fl.softSpan = budget->soft;
 
   LineReporter lines(root, reporter, shownLines);
   const Result r =

@@ -13,10 +13,10 @@
 
 namespace corvane::full {
 
-// The full search's share of a clock (milliseconds from the clock's start),
-// overheadMs kept back for the interface and the pipes.
-TimeBudget fullClockBudget(std::int64_t timeLeftMs, std::int64_t incrementMs, int movesToGo,
-                           std::int64_t overheadMs);
+// The full search's share of a clock, overhead kept back for the interface
+// and the pipes.
+TimeBudget fullClockBudget(milliseconds timeLeft, milliseconds increment, int movesToGo,
+                           milliseconds overhead);
 
 class Backend final : public SearchBackend {
  public:
@@ -32,7 +32,7 @@ class Backend final : public SearchBackend {
   void setHashMiB(int mib) { search_.setHashMiB(mib); }
   void clearHash() { search_.clearHash(); }
   void newGame() { search_.newGame(); }
-  void setMoveOverheadMs(std::int64_t ms) { overheadMs_ = ms; }
+  void setMoveOverhead(milliseconds overhead) { overhead_ = overhead; }
   void setThreads(int count) { search_.setThreads(count); }
   // A rating to play at (strengthLevel), or none for full strength.
   void setStrength(std::optional<int> elo);
@@ -42,7 +42,7 @@ class Backend final : public SearchBackend {
  private:
   const OpeningBook* book_;
   Search search_;
-  std::int64_t overheadMs_ = MoveOverheadMs;
+  milliseconds overhead_ = MoveOverhead;
   std::optional<StrengthLevel> strength_;
   std::uint64_t strengthSeed_ = DefaultStrengthSeed;
 };

@@ -150,9 +150,9 @@ struct SearchWorker {
     std::memset(continuation, 0, sizeof(continuation));
   }
 
-  std::int64_t elapsedMicros() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(FullClock::now() - limits->start)
-        .count();
+  std::chrono::microseconds elapsed() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(SearchClock::now() -
+                                                                 limits->start);
   }
 
   std::int64_t teamNodes() const {
@@ -177,8 +177,8 @@ struct SearchWorker {
     // Depth 1 always finishes, so that there is a move to play.
     if (rootDepth <= 1) return false;
     if (stop->load(std::memory_order_relaxed)) return stopped = true;
-    if (limits->hardDeadline && fullClockMicros(FullClock::now()) >=
-                                    limits->hardDeadline->load(std::memory_order_relaxed)) {
+    if (limits->hardDeadline &&
+        SearchClock::now() >= limits->hardDeadline->load(std::memory_order_relaxed)) {
       return stopped = true;
     }
     return false;
@@ -648,7 +648,7 @@ void SearchWorker::report(Reporter* reporter, int depth, int line, int score, Bo
   info.score = score;
   info.bound = bound;
   info.nodes = teamNodes();
-  info.micros = elapsedMicros();
+  info.elapsed = elapsed();
   info.hashfull = tt->hashfull();
   info.pv = rm.pv;
   info.pvLength = rm.pvLength;
@@ -739,9 +739,9 @@ Result SearchWorker::iterate(Reporter* reporter) {
     stableIterations = best == lastBest ? stableIterations + 1 : 0;
     if (limits->mate > 0 && score >= MateInMaxPly && mateDistance(score) <= limits->mate) break;
     if (limits->softDeadline) {
-      const std::int64_t soft = limits->softDeadline->load(std::memory_order_relaxed);
+      const SearchClock::time_point soft = limits->softDeadline->load(std::memory_order_relaxed);
       double share = 1.0;
-      if (limits->softSpanMicros > 0) {
+      if (limits->softSpan.count() > 0) {
         share = 1.25 - 0.08 * std::min(stableIterations, 6);
         // The more of the search the best move took, the surer it is.
         const double bestShare = nodes > 0 ? static_cast<double>(rootMoves[0].nodes) / nodes : 0;
@@ -753,9 +753,9 @@ Result SearchWorker::iterate(Reporter* reporter) {
           share *= 1.12;
         }
       }
-      if (soft != NoLimit &&
-          fullClockMicros(FullClock::now()) >=
-              soft + static_cast<std::int64_t>((share - 1.0) * limits->softSpanMicros)) {
+      const std::chrono::microseconds stretch(
+          static_cast<std::int64_t>((share - 1.0) * static_cast<double>(limits->softSpan.count())));
+      if (soft != NoDeadline && SearchClock::now() >= soft + stretch) {
         break;
       }
     }

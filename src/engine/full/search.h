@@ -20,10 +20,11 @@
 #include "engine/full/position.h"
 #include "engine/full/score.h"
 #include "engine/full/transposition_table.h"
+#include "engine/search_clock.h"
 
 namespace corvane::full {
 
-using FullClock = std::chrono::steady_clock;
+// No node limit.
 constexpr std::int64_t NoLimit = INT64_MAX;
 constexpr int MaxMultiPV = 64;
 constexpr int MaxThreads = 256;
@@ -31,26 +32,21 @@ constexpr int MaxThreads = 256;
 // repetition a fifty-move count allows).
 constexpr int MaxGameKeys = 1024;
 
-// Microseconds of FullClock's epoch.
-inline std::int64_t fullClockMicros(FullClock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
-}
-
 struct Limits {
   int depth = MaxPly - 1;        // deepest iteration
   std::int64_t nodes = NoLimit;  // over the whole search
   int multiPV = 1;
   int mate = 0;  // > 0: a mate in this many moves or fewer ends the search
-  // Deadlines in fullClockMicros (NoLimit: none): no new iteration after the
-  // soft one, the search stops at the hard one. Either may be moved by another
-  // thread while the search runs (a ponder hit starts the clock).
-  const std::atomic<std::int64_t>* softDeadline = nullptr;
-  const std::atomic<std::int64_t>* hardDeadline = nullptr;
+  // Deadlines (NoDeadline: none): no new iteration after the soft one, the
+  // search stops at the hard one. Either may be moved by another thread while
+  // the search runs (a ponder hit starts the clock).
+  const std::atomic<SearchClock::time_point>* softDeadline = nullptr;
+  const std::atomic<SearchClock::time_point>* hardDeadline = nullptr;
   // The length of the soft share: the soft deadline moves by part of it,
   // earlier while the best move stays, later while it changes or the score
   // falls. 0: the soft deadline is kept as it is.
-  std::int64_t softSpanMicros = 0;
-  FullClock::time_point start = FullClock::now();
+  std::chrono::microseconds softSpan{0};
+  SearchClock::time_point start = SearchClock::now();
 };
 
 struct Info {
@@ -60,7 +56,7 @@ struct Info {
   int score = 0;
   Bound bound = ExactBound;
   std::int64_t nodes = 0;
-  std::int64_t micros = 0;
+  std::chrono::microseconds elapsed{0};
   int hashfull = 0;
   const Move* pv = nullptr;
   int pvLength = 0;

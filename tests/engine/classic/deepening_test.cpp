@@ -162,15 +162,16 @@ TEST(Deepening, ClockBudgetSharesTheClockAndNeverTakesHalfOfIt) {
       {-500, 0, 0, 0, 0},              // a flag already fallen
   };
   for (const Case& c : cases) {
-    const TimeBudget b = clockBudget(c.time, c.increment, c.movesToGo);
-    EXPECT_EQ(b.softMs, c.soft) << c.time << " " << c.increment << " " << c.movesToGo;
-    EXPECT_EQ(b.hardMs, c.hard) << c.time << " " << c.increment << " " << c.movesToGo;
+    const TimeBudget b = clockBudget(milliseconds(c.time), milliseconds(c.increment), c.movesToGo);
+    EXPECT_EQ(b.soft.count(), c.soft) << c.time << " " << c.increment << " " << c.movesToGo;
+    EXPECT_EQ(b.hard.count(), c.hard) << c.time << " " << c.increment << " " << c.movesToGo;
   }
 }
 
 TEST(Deepening, MoveTimeKeepsTheOverheadBackButNeverHalfOfIt) {
   const std::int64_t cases[][2] = {{1000, 950}, {100, 50}, {60, 30}, {1, 1}, {0, 0}};
-  for (const auto& [moveTime, stop] : cases) EXPECT_EQ(moveTimeStopMs(moveTime), stop) << moveTime;
+  for (const auto& [moveTime, stop] : cases)
+    EXPECT_EQ(moveTimeStop(milliseconds(moveTime)).count(), stop) << moveTime;
 }
 
 }  // namespace
