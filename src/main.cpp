@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: corvane [--search full|classic] [--help | --version]\n"
+constexpr const char* kSynopsis = "Usage: corvane [--search full|classic] [--help | --version]\n";
+constexpr const char* kDescription =
     "A chess program for the text console, and an engine for graphical\n"
     "interfaces that speak the xboard or the UCI protocol.\n"
     "\n"
@@ -66,16 +67,28 @@ int main(int argc, char** argv) {
   argc = static_cast<int>(rest.size());
   argv = rest.data();
   // Interfaces start the program bare; a lone --help or --version is answered
-  // and anything else stays ignored, as it always was.
+  // and anything else is refused, so that a mistyped option never starts a game.
   if (argc == 2) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::cout << kUsage;
+      std::cout << kSynopsis << kDescription;
       return std::cout.flush() ? 0 : 1;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
       std::cout << "Corvane " CORVANE_VERSION "\n";
       return std::cout.flush() ? 0 : 1;
     }
+  }
+  if (argc > 1) {
+    const auto known = [](std::string_view arg) {
+      return arg == "--help" || arg == "-h" || arg == "--version";
+    };
+    const auto unknown = std::find_if_not(argv + 1, argv + argc, known);
+    std::cerr << "corvane: "
+              << (unknown != argv + argc ? std::string("unknown argument '") + *unknown + "'"
+                                         : std::string("too many arguments"))
+              << "\n"
+              << kSynopsis << "Try 'corvane --help'.\n";
+    return 2;
   }
   {
     corvane::Game game(std::cin, std::cout);

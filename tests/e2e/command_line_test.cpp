@@ -1,6 +1,6 @@
 // Arguments of the built program and tools: --help and --version answer and
 // exit 0, bad tool arguments give the usage line and 2, the program's --search
-// takes full or classic (else 2), and it ignores every other argument.
+// takes full or classic (else 2), and it refuses every other argument (2).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -74,19 +74,42 @@ TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
   EXPECT_EQ(version.out, "Corvane 1.1\n");
 }
 
-TEST(CommandLine, ProgramIgnoresEveryOtherArgument) {
-  for (const char* args : {"", "--Help", "--help --version", "-v", "xboard"}) {
-    SCOPED_TRACE(args);
-    const ProgramRun r = run(CORVANE_PROGRAM, args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(startsWith(r.out, "\nOrrinvale 1.1 QT\n\n")) << r.out;
-    EXPECT_NE(r.out.find("No Game ] Goodbye.\n"), std::string::npos) << r.out;
+TEST(CommandLine, ProgramStartsBareAndRefusesAnyOtherArgument) {
+  const ProgramRun bare = run(CORVANE_PROGRAM, "");
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_TRUE(startsWith(bare.out, "\nOrrinvale 1.1 QT\n\n")) << bare.out;
+  EXPECT_NE(bare.out.find("No Game ] Goodbye.\n"), std::string::npos) << bare.out;
+  EXPECT_EQ(bare.err, "");
+
+  struct Case {
+    const char* args;
+    const char* err;  // first line of standard error
+  };
+  const Case cases[] = {
+      {"--bogus", "corvane: unknown argument '--bogus'\n"},
+      {"extra", "corvane: unknown argument 'extra'\n"},
+      {"xboard", "corvane: unknown argument 'xboard'\n"},
+      {"--Help", "corvane: unknown argument '--Help'\n"},
+      {"-v", "corvane: unknown argument '-v'\n"},
+      {"''", "corvane: unknown argument ''\n"},
+      {"--help extra", "corvane: unknown argument 'extra'\n"},
+      {"--search full extra", "corvane: unknown argument 'extra'\n"},
+      {"extra --search=full", "corvane: unknown argument 'extra'\n"},
+      {"--help --version", "corvane: too many arguments\n"},
+      {"--version --version", "corvane: too many arguments\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = run(CORVANE_PROGRAM, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(c.err) + kProgramUsage + "Try 'corvane --help'.\n");
   }
 }
 
 TEST(CommandLine, SearchChoosesTheSearchAndRefusesAnythingElse) {
   for (const char* args :
-       {"--search classic", "--search full", "--search=full", "xboard --search full"}) {
+       {"--search classic", "--search full", "--search=full", "--search classic --search full"}) {
     SCOPED_TRACE(args);
     const ProgramRun r = run(CORVANE_PROGRAM, args);
     EXPECT_EQ(r.status, 1);
