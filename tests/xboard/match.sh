@@ -112,9 +112,18 @@ setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
   -saveGameFile "$pgn" -debugMode true -nameOfDebugFile "$debug" \
   </dev/null >"$console" 2>&1 &
 group=$!
+# xvfb-run (the group's leader) is spared the TERM: killed, it would leave its
+# temporary directory behind; once XBoard has gone it removes that directory
+# and ends the X server itself. Whatever is left after five seconds is killed.
 stop_match() {
-  kill -TERM -- "-$group" 2>/dev/null || true
-  sleep 1
+  local pid _
+  for pid in $(ps -e -o pid=,pgid= | awk -v group="$group" '$2 == group && $1 != group { print $1 }'); do
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  for _ in {1..50}; do
+    kill -0 -- "-$group" 2>/dev/null || break
+    sleep 0.1
+  done
   kill -KILL -- "-$group" 2>/dev/null || true
 }
 trap stop_match EXIT
