@@ -7,13 +7,6 @@ namespace corvane::full {
 
 namespace {
 
-// Moves still to play when the interface does not say.
-constexpr int FullAssumedMovesToGo = 25;
-// The most of the clock one move may take, and how far past its share.
-constexpr int HardShareOfClockPercent = 75;
-constexpr int FullHardShareFactor = 5;
-constexpr int IncrementUsedPercent = 75;
-
 // A root line of the deepest finished iteration, kept for a limited search's choice.
 struct KeptLine {
   Move move;
@@ -87,22 +80,6 @@ std::uint64_t positionSeed(std::uint64_t seed, Key key) {
 }
 
 }  // namespace
-
-TimeBudget fullClockBudget(milliseconds timeLeft, milliseconds increment, int movesToGo,
-                           milliseconds overhead) {
-  constexpr milliseconds Least{1};
-  const milliseconds usable = std::max(timeLeft - overhead, Least);
-  const int moves =
-      movesToGo > 0 ? std::min(movesToGo, 2 * FullAssumedMovesToGo) : FullAssumedMovesToGo;
-  const milliseconds share =
-      usable / moves + std::max(increment, milliseconds(0)) * IncrementUsedPercent / 100;
-  TimeBudget budget;
-  budget.hard = std::min(usable * HardShareOfClockPercent / 100, share * FullHardShareFactor);
-  budget.soft = std::min(share, budget.hard);
-  budget.soft = std::max(budget.soft, Least);
-  budget.hard = std::max(budget.hard, Least);
-  return budget;
-}
 
 void Backend::setStrength(std::optional<int> elo) {
   strength_.reset();

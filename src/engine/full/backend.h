@@ -9,14 +9,10 @@
 #include "engine/book/book.h"
 #include "engine/full/search.h"
 #include "engine/full/strength.h"
+#include "engine/full/time_manager.h"
 #include "engine/search_backend.h"
 
 namespace corvane::full {
-
-// The full search's share of a clock, overhead kept back for the interface
-// and the pipes.
-TimeBudget fullClockBudget(milliseconds timeLeft, milliseconds increment, int movesToGo,
-                           milliseconds overhead);
 
 class Backend final : public SearchBackend {
  public:

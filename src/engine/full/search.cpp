@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/full/history.h"
+#include "engine/full/move_picker.h"
+#include "engine/full/time_manager.h"
+
 namespace corvane::full {
 
 namespace {
@@ -31,26 +35,10 @@ constexpr int HistoryPruneDepth = 4;      // deepest reduced depth at which a qu
 constexpr int HistoryPruneMargin = 3000;  // is skipped for a history this far under zero per ply
 constexpr int LmrMinDepth = 3;
 constexpr int LmrHistoryDivisor = 8192;
-constexpr int HistoryMax = 16384;
-constexpr int HistoryBonusCap = 1536;
 constexpr int SingularDepth = 8;         // shallowest node whose table move may be singular
 constexpr int SingularTableSlack = 3;    // the table's result may be this much shallower
 constexpr int SingularMarginPerPly = 2;  // the others must fall this far short, per ply
 constexpr int PollInterval = 1024;       // nodes between looks at the clock and the stop flag
-// Time: the soft share scales by BestShareBase - BestShareWeight x the best
-// move's share of the nodes, within [BestShareMin, BestShareMax].
-constexpr double BestShareBase = 1.6;
-constexpr double BestShareWeight = 1.2;
-constexpr double BestShareMin = 0.6;
-constexpr double BestShareMax = 1.6;
-
-// Ordering scores.
-constexpr int TableMoveScore = 1 << 30;
-constexpr int GoodCaptureScore = 1 << 29;
-constexpr int KillerScore = 1 << 28;
-constexpr int CounterScore = KillerScore - 2;
-constexpr int BadCaptureScore = -(1 << 29);
-constexpr int UnderPromotionScore = -(1 << 30);
 
 int lateMoveLimit(int depth, bool improving) { return (3 + depth * depth) / (improving ? 1 : 2); }
 
@@ -68,17 +56,7 @@ struct ReductionTable {
 };
 const ReductionTable Reductions;
 
-int historyBonus(int depth) { return std::min(HistoryBonusCap, 8 * depth * depth + 64 * depth); }
-
-void updateHistory(std::int16_t& entry, int bonus) {
-  int v = entry;
-  v += bonus - v * std::abs(bonus) / HistoryMax;
-  entry = static_cast<std::int16_t>(std::clamp(v, -HistoryMax, HistoryMax));
-}
-
 }  // namespace
-
-using ContinuationTable = std::int16_t[16][64];
 
 struct StackEntry {
   Move move;
@@ -138,17 +116,7 @@ struct SearchWorker {
   int rootCount = 0;
   int pvIndex = 0;
 
-  std::int16_t history[2][64][64];
-  std::int16_t captureHistory[16][64][8];
-  Move counterMoves[16][64];
-  ContinuationTable continuation[16][64];
-
-  void clearStatistics() {
-    std::memset(history, 0, sizeof(history));
-    std::memset(captureHistory, 0, sizeof(captureHistory));
-    std::memset(counterMoves, 0, sizeof(counterMoves));
-    std::memset(continuation, 0, sizeof(continuation));
-  }
+  Histories histories;
 
   std::chrono::microseconds elapsed() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(SearchClock::now() -
@@ -201,7 +169,7 @@ struct SearchWorker {
     const Position& pos = positions[ply];
     ss.move = m;
     ss.piece = pos.movedPiece(m);
-    ss.continuation = &continuation[ss.piece][m.to()];
+    ss.continuation = &histories.continuation[ss.piece][m.to()];
     pos.play(m, positions[ply + 1]);
     network.update(pos, accumulators[ply], positions[ply + 1], accumulators[ply + 1]);
     keys[historyBase + ply + 1] = positions[ply + 1].key();
@@ -213,7 +181,7 @@ struct SearchWorker {
     StackEntry& ss = stack[ply + StackOffset];
     ss.move = Move();
     ss.piece = 0;
-    ss.continuation = &continuation[0][0];
+    ss.continuation = &histories.continuation[0][0];
     positions[ply].playNull(positions[ply + 1]);
     accumulators[ply + 1] = accumulators[ply];
     keys[historyBase + ply + 1] = positions[ply + 1].key();
@@ -223,79 +191,49 @@ struct SearchWorker {
 
   int quietScore(int ply, Move m) const {
     const StackEntry* ss = &stack[ply + StackOffset];
-    const int piece = positions[ply].movedPiece(m);
-    return history[positions[ply].sideToMove()][m.from()][m.to()] +
-           (*ss[-1].continuation)[piece][m.to()] + (*ss[-2].continuation)[piece][m.to()];
+    return histories.quiet(positions[ply].sideToMove(), positions[ply].movedPiece(m), m,
+                           *ss[-1].continuation, *ss[-2].continuation);
   }
 
-  void scoreMoves(int ply, const MoveList& list, int* scores, Move ttMove, bool captureStage) {
-    const Position& pos = positions[ply];
-    const StackEntry& ss = stack[ply + StackOffset];
-    const StackEntry& parent = stack[ply + StackOffset - 1];
-    const Move counter = parent.move ? counterMoves[parent.piece][parent.move.to()] : Move();
-    for (int i = 0; i < list.count; ++i) {
-      const Move m = list.moves[i];
-      if (m == ttMove) {
-        scores[i] = TableMoveScore;
-      } else if (pos.isTactical(m)) {
-        const int victim = pos.capturedType(m);
-        const int attacker = typeOfPiece(pos.movedPiece(m));
-        const int mvvLva = SeePieceValue[victim] * 8 - SeePieceValue[attacker] / 100 +
-                           (m.kind() == PromotionMove ? SeePieceValue[Queen] : 0);
-        const int learnt = captureHistory[pos.movedPiece(m)][m.to()][victim];
-        const bool good = captureStage || pos.seeAtLeast(m, 0);
-        scores[i] = (good ? GoodCaptureScore : BadCaptureScore) + mvvLva + learnt;
-      } else if (m.kind() == PromotionMove) {
-        scores[i] = UnderPromotionScore;
-      } else if (m == ss.killers[0]) {
-        scores[i] = KillerScore;
-      } else if (m == ss.killers[1]) {
-        scores[i] = KillerScore - 1;
-      } else if (m == counter) {
-        scores[i] = CounterScore;
-      } else {
-        scores[i] = quietScore(ply, m);
-      }
-    }
-  }
-
-  // Moves the best-scored remaining move to index i.
-  static void pickNext(MoveList& list, int* scores, int i) {
-    int best = i;
-    for (int j = i + 1; j < list.count; ++j) {
-      if (scores[j] > scores[best]) best = j;
-    }
-    std::swap(list.moves[i], list.moves[best]);
-    std::swap(scores[i], scores[best]);
+  OrderingHints hints(int ply, Move tableMove) const {
+    const StackEntry* ss = &stack[ply + StackOffset];
+    OrderingHints h;
+    h.tableMove = tableMove;
+    h.killers[0] = ss->killers[0];
+    h.killers[1] = ss->killers[1];
+    if (ss[-1].move) h.counter = histories.counter[ss[-1].piece][ss[-1].move.to()];
+    h.back1 = ss[-1].continuation;
+    h.back2 = ss[-2].continuation;
+    return h;
   }
 
   void updateQuietStatistics(int ply, Move best, const Move* quiets, int quietCount, int depth) {
     StackEntry* ss = &stack[ply + StackOffset];
     const Position& pos = positions[ply];
     const int us = pos.sideToMove();
-    const int bonus = historyBonus(depth);
+    const int bonus = Histories::bonus(depth);
     if (ss->killers[0] != best) {
       ss->killers[1] = ss->killers[0];
       ss->killers[0] = best;
     }
-    if (ss[-1].move) counterMoves[ss[-1].piece][ss[-1].move.to()] = best;
+    if (ss[-1].move) histories.counter[ss[-1].piece][ss[-1].move.to()] = best;
     for (int i = 0; i < quietCount; ++i) {
       const Move m = quiets[i];
       const int b = m == best ? bonus : -bonus;
       const int piece = pos.movedPiece(m);
-      updateHistory(history[us][m.from()][m.to()], b);
-      if (ss[-1].move) updateHistory((*ss[-1].continuation)[piece][m.to()], b);
-      if (ss[-2].move) updateHistory((*ss[-2].continuation)[piece][m.to()], b);
+      Histories::update(histories.butterfly[us][m.from()][m.to()], b);
+      if (ss[-1].move) Histories::update((*ss[-1].continuation)[piece][m.to()], b);
+      if (ss[-2].move) Histories::update((*ss[-2].continuation)[piece][m.to()], b);
     }
   }
 
   void updateCaptureStatistics(int ply, Move best, const Move* captures, int count, int depth) {
     const Position& pos = positions[ply];
-    const int bonus = historyBonus(depth);
+    const int bonus = Histories::bonus(depth);
     for (int i = 0; i < count; ++i) {
       const Move m = captures[i];
-      updateHistory(captureHistory[pos.movedPiece(m)][m.to()][pos.capturedType(m)],
-                    m == best ? bonus : -bonus);
+      Histories::update(histories.capture[pos.movedPiece(m)][m.to()][pos.capturedType(m)],
+                        m == best ? bonus : -bonus);
     }
   }
 
@@ -365,17 +303,11 @@ int SearchWorker::quiescence(int ply, int alpha, int beta) {
     alpha = std::max(alpha, bestScore);
   }
 
-  MoveList list;
-  pos.generate(list, true);
-  int scores[MaxFullMoves];
-  const Move ttMove = ttHit ? hit.move : Move();
-  scoreMoves(ply, list, scores, ttMove, true);
+  MovePicker picker(pos, histories, hints(ply, ttHit ? hit.move : Move()), true);
   Move bestMove;
   int legal = 0;
   const int oldAlpha = alpha;
-  for (int i = 0; i < list.count; ++i) {
-    pickNext(list, scores, i);
-    const Move m = list.moves[i];
+  while (const Move m = picker.next()) {
     if (!pos.isLegal(m)) continue;
     ++legal;
     if (!inCheck) {
@@ -465,10 +397,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     }
   }
 
-  MoveList list;
-  pos.generate(list, false);
-  int scores[MaxFullMoves];
-  scoreMoves(ply, list, scores, ttMove, false);
+  MovePicker picker(pos, histories, hints(ply, ttMove), false);
 
   Move quiets[64], captures[32];
   int quietCount = 0, captureCount = 0;
@@ -477,9 +406,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
   int moveCount = 0;
   const int oldAlpha = alpha;
   bool skipQuiets = false;
-  for (int i = 0; i < list.count; ++i) {
-    pickNext(list, scores, i);
-    const Move m = list.moves[i];
+  while (const Move m = picker.next()) {
     if (m == excluded || !pos.isLegal(m)) continue;
     ++moveCount;
     const bool quiet = !pos.isTactical(m);
@@ -503,7 +430,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
           continue;
         }
         if (!pos.seeAtLeast(m, -QuietSeeMargin * lmrDepth * lmrDepth)) continue;
-      } else if (!quiet && depth <= CaptureSeeDepth && scores[i] < GoodCaptureScore / 2 &&
+      } else if (!quiet && depth <= CaptureSeeDepth && picker.score() < GoodCaptureScore / 2 &&
                  !pos.seeAtLeast(m, -CaptureSeeMargin * depth)) {
         continue;
       }
@@ -538,13 +465,13 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     const int newDepth = depth - 1 + (extension != 0 ? extension : extendCheck ? 1 : 0);
     int score;
     if (depth >= LmrMinDepth && moveCount > 1 + (Pv ? 1 : 0) &&
-        (quiet || scores[i] < GoodCaptureScore / 2)) {
+        (quiet || picker.score() < GoodCaptureScore / 2)) {
       int r = reduction;
       if (!Pv) ++r;
       if (cutNode) ++r;
       if (improving) --r;
       if (givesCheck) --r;
-      if (scores[i] >= CounterScore) --r;  // killers and the counter move
+      if (picker.score() >= CounterScore) --r;  // killers and the counter move
       r -= history / LmrHistoryDivisor;
       const int reduced = std::clamp(newDepth - r, 1, newDepth);
       score = -search<false>(ply + 1, reduced, -alpha - 1, -alpha, true);
@@ -677,9 +604,7 @@ void sortRootMoves(RootMove* moves, int first, int last) {
 Result SearchWorker::iterate(Reporter* reporter) {
   Result result;
   const int lines = std::clamp(limits->multiPV, 1, std::min(rootCount, MaxMultiPV));
-  Move lastBest;
-  int stableIterations = 0;
-  int lastScore = -Infinite;
+  TimeManager time(limits->softDeadline, limits->softSpan);
   for (rootDepth = 1; rootDepth <= std::min(limits->depth, MaxPly - 1); ++rootDepth) {
     if (index > 0) {
       if (helpersDone->load(std::memory_order_relaxed)) break;
@@ -732,35 +657,11 @@ Result SearchWorker::iterate(Reporter* reporter) {
     for (int line = 0; line < lines; ++line) {
       report(reporter, rootDepth, line, rootMoves[line].score, ExactBound);
     }
+    const int score = rootMoves[0].score;
+    if (limits->mate > 0 && score >= MateInMaxPly && mateDistance(score) <= limits->mate) break;
     // Time: stop once the move's share is spent, longer while the best move
     // keeps changing or the score falls.
-    const Move best = rootMoves[0].move;
-    const int score = rootMoves[0].score;
-    stableIterations = best == lastBest ? stableIterations + 1 : 0;
-    if (limits->mate > 0 && score >= MateInMaxPly && mateDistance(score) <= limits->mate) break;
-    if (limits->softDeadline) {
-      const SearchClock::time_point soft = limits->softDeadline->load(std::memory_order_relaxed);
-      double share = 1.0;
-      if (limits->softSpan.count() > 0) {
-        share = 1.25 - 0.08 * std::min(stableIterations, 6);
-        // The more of the search the best move took, the surer it is.
-        const double bestShare = nodes > 0 ? static_cast<double>(rootMoves[0].nodes) / nodes : 0;
-        share *=
-            std::clamp(BestShareBase - BestShareWeight * bestShare, BestShareMin, BestShareMax);
-        if (lastScore > -Infinite && score < lastScore - 40) {
-          share *= 1.3;
-        } else if (lastScore > -Infinite && score < lastScore - 15) {
-          share *= 1.12;
-        }
-      }
-      const std::chrono::microseconds stretch(
-          static_cast<std::int64_t>((share - 1.0) * static_cast<double>(limits->softSpan.count())));
-      if (soft != NoDeadline && SearchClock::now() >= soft + stretch) {
-        break;
-      }
-    }
-    lastBest = best;
-    lastScore = score;
+    if (time.stopAfterIteration(rootMoves[0].move, score, rootMoves[0].nodes, nodes)) break;
   }
   const RootMove& best = rootMoves[0];
   result.best = best.move;
@@ -789,7 +690,7 @@ void SearchWorker::prepare(const Position& root, const Key* history, int history
   network.refresh(root, accumulators[0]);
   for (StackEntry& e : stack) {
     e = StackEntry();
-    e.continuation = &continuation[0][0];
+    e.continuation = &histories.continuation[0][0];
     e.staticEval = -Infinite;
   }
   stack[StackOffset].sinceNull = historyCount;
@@ -797,71 +698,42 @@ void SearchWorker::prepare(const Position& root, const Key* history, int history
   root.generateLegal(legal);
   rootCount = legal.count;
   // The first iteration's order: the best captures first, then the rest.
-  int scores[MaxFullMoves];
-  scoreMoves(0, legal, scores, Move(), false);
+  MovePicker picker(root, histories, hints(0, Move()), legal);
   for (int i = 0; i < legal.count; ++i) {
-    pickNext(legal, scores, i);
+    const Move m = picker.next();
     rootMoves[i] = RootMove();
-    rootMoves[i].move = legal.moves[i];
-    rootMoves[i].pv[0] = legal.moves[i];
+    rootMoves[i].move = m;
+    rootMoves[i].pv[0] = m;
     rootMoves[i].pvLength = 1;
   }
 }
 
-Search::Search(int hashMiB) : tt_(hashMiB) { setThreads(1); }
-
-Search::~Search() { stopPool(); }
-
-void Search::stopPool() {
-  {
-    std::lock_guard lock(poolMutex_);
-    quit_ = true;
-  }
-  poolWake_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
-  quit_ = false;
+Search::Search(int hashMiB)
+    : tt_(hashMiB),
+      pool_([this](int index) { workers_[static_cast<std::size_t>(index)]->iterate(nullptr); }) {
+  setThreads(1);
 }
+
+Search::~Search() = default;
 
 void Search::setThreads(int count) {
   count = std::clamp(count, 1, MaxThreads);
   if (count == static_cast<int>(workers_.size())) return;
-  stopPool();
+  pool_.setHelpers(0);
   workers_.resize(static_cast<std::size_t>(count));
   for (auto& w : workers_) {
     if (!w) {
       w = std::make_unique<SearchWorker>();
-      w->clearStatistics();
+      w->histories.clear();
     }
   }
   for (int i = 0; i < count; ++i) workers_[static_cast<std::size_t>(i)]->index = i;
-  // New helpers wait for the next search, not one that has already run.
-  const std::uint64_t current = generation_;
-  for (int i = 1; i < count; ++i) {
-    threads_.emplace_back([this, i, current] { helperLoop(i, current); });
-  }
-}
-
-void Search::helperLoop(int index, std::uint64_t seen) {
-  for (;;) {
-    {
-      std::unique_lock lock(poolMutex_);
-      poolWake_.wait(lock, [&] { return quit_ || generation_ != seen; });
-      if (quit_) return;
-      seen = generation_;
-    }
-    workers_[static_cast<std::size_t>(index)]->iterate(nullptr);
-    {
-      std::lock_guard lock(poolMutex_);
-      --running_;
-    }
-    poolDone_.notify_all();
-  }
+  pool_.setHelpers(count - 1);
 }
 
 void Search::newGame() {
   tt_.clear();
-  for (auto& w : workers_) w->clearStatistics();
+  for (auto& w : workers_) w->histories.clear();
 }
 
 Result Search::search(const Position& root, const Key* history, int historyCount,
@@ -887,19 +759,11 @@ Result Search::search(const Position& root, const Key* history, int historyCount
     result.score = root.inCheck() ? matedIn(0) : DrawScore;
     return result;
   }
-  if (teamSize > 1) {
-    {
-      std::lock_guard lock(poolMutex_);
-      running_ = teamSize - 1;
-      ++generation_;
-    }
-    poolWake_.notify_all();
-  }
+  pool_.start();
   result = main.iterate(reporter);
   if (teamSize > 1) {
     helpersDone_.store(true, std::memory_order_relaxed);
-    std::unique_lock lock(poolMutex_);
-    poolDone_.wait(lock, [&] { return running_ == 0; });
+    pool_.wait();
     // A helper that finished a deeper iteration without a worse score answers instead.
     const SearchWorker* chosen = &main;
     for (int i = 1; i < teamSize; ++i) {

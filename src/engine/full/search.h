@@ -9,16 +9,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/full/nnue/network.h"
 #include "engine/full/position.h"
 #include "engine/full/score.h"
+#include "engine/full/thread_pool.h"
 #include "engine/full/transposition_table.h"
 #include "engine/search_clock.h"
 
@@ -105,19 +103,12 @@ class Search {
                 const std::atomic<bool>& stop, Reporter* reporter);
 
  private:
-  void helperLoop(int index, std::uint64_t seen);
-  void stopPool();
-
   TranspositionTable tt_;
   std::vector<std::unique_ptr<SearchWorker>> workers_;
-  std::vector<std::thread> threads_;  // threads_[i] runs workers_[i + 1]
+  // Raised when the main thread has finished: the helpers end too.
   std::atomic<bool> helpersDone_{false};
-  std::mutex poolMutex_;
-  std::condition_variable poolWake_;  // helpers: a new search, or quit
-  std::condition_variable poolDone_;  // the caller: every helper has finished
-  std::uint64_t generation_ = 0;      // counts searches started, under poolMutex_
-  int running_ = 0;                   // helpers still searching, under poolMutex_
-  bool quit_ = false;
+  // Last: its helpers run workers_[1...], so it ends them first.
+  ThreadPool pool_;
 };
 
 }  // namespace corvane::full
