@@ -1,26 +1,40 @@
 // corvane-datagen: training positions from games of the full search against
-// itself. Each line of the output is "FEN | result | score": the result from
-// white's view (1.0, 0.5, 0.0) and the search's score in centipawns from
-// white's view. Games are played on several threads and written in the order
-// of their numbers, so a seed and a node count give the same file every time.
+// itself. By default it fills a data folder (a cache folder named by the
+// network and the settings, or --output DIR) with chunks of 32-byte records
+// and a manifest per shard; a run resumes where the last finished chunk
+// ended, with the same games it would have played without the stop. With
+// -o FILE it writes text instead, one "FEN | result | score" line a position
+// (white's view). Games are played on several threads and written in the
+// order of their numbers, so a seed and the settings give the same data
+// whatever the threads.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/board.h"
+#include "engine/full/nnue/network.h"
 #include "engine/full/search.h"
 #include "notation/textline.h"
+#include "training/chunk.h"
+#include "training/record.h"
 #include "training/selfplay.h"
 #include "training/training_line.h"
 
@@ -28,46 +42,68 @@ namespace {
 
 namespace full = corvane::full;
 namespace training = corvane::training;
+namespace fs = std::filesystem;
 
 constexpr int DefaultThreads = 1;
 constexpr int DefaultHashMiB = 8;
-constexpr std::int64_t DefaultMaxPositions = 1000000;
+constexpr std::int64_t DefaultMaxPositions = 1000000;  // with -o
+constexpr std::int64_t DefaultChunkPositions = 100000;
+constexpr int DefaultHardFactor = 8;  // the hard cap, in soft node counts
+constexpr int DefaultStartBound = 300;
 constexpr int RandomPliesFromStart = 8;
 constexpr int RandomPliesAfterOpening = 4;
 constexpr double ProgressSeconds = 1.0;
 
 const char* const Usage =
-    "usage: corvane-datagen -o FILE [--openings FILE] [--random-plies N] [--nodes N]\n"
-    "       [--threads N] [--hash MiB] [--seed N] [--games N] [--max-positions N]\n"
-    "       [--max-bytes N] [--skip-plies N] [--max-plies N] [--no-adjudication]\n";
+    "usage: corvane-datagen [--output DIR | -o FILE] [--shard I/N] [--openings FILE]\n"
+    "       [--random-plies N] [--nodes N] [--hard-nodes N] [--start-bound CP]\n"
+    "       [--threads N] [--hash MiB] [--seed N] [--max-positions N] [--chunk-positions N]\n"
+    "       [--games N] [--max-bytes N] [--skip-plies N] [--max-plies N] [--no-adjudication]\n";
 
 const char* const Help =
-    "Plays the full search against itself at a fixed node count per move and writes\n"
-    "one line per quiet position: FEN | result | score (white's view).\n"
-    "  -o FILE              output file (replaced)\n"
+    "Plays the full search against itself and keeps its quiet positions (not in check,\n"
+    "the best move no capture or promotion, the score no mate) with the search's score\n"
+    "and the game's result.\n"
+    "  --output DIR         data folder: chunks of 32-byte records and a manifest per shard\n"
+    "                       (default $XDG_CACHE_HOME/corvane/selfplay/NETWORK-SETTINGS, or\n"
+    "                       ~/.cache/...); a run there resumes where the last one stopped\n"
+    "  -o FILE              write text instead, \"FEN | result | score\" (replaced)\n"
+    "  --shard I/N          play the I-th of N disjoint sets of games (default 1/1)\n"
     "  --openings FILE      start from these positions (one FEN a line; text after ';' ignored)\n"
-    "  --random-plies N     random legal plies before play (default 8, 4 with --openings)\n"
-    "  --nodes N            nodes per move (default 5000)\n"
+    "  --random-plies N     random legal plies before play, one more for half the games\n"
+    "                       (default 8, 4 with --openings)\n"
+    "  --nodes N            nodes per move: no new iteration after these (default 5000)\n"
+    "  --hard-nodes N       never more nodes than these per move (default 8 x --nodes)\n"
+    "  --start-bound CP     draw the random plies again when the search scores the start\n"
+    "                       beyond CP centipawns (default 300; 0: keep every start)\n"
     "  --threads N          games played at once, one search each (default 1)\n"
     "  --hash MiB           each search's table (default 8)\n"
     "  --seed N             seed of the random plies and opening choice (default 1)\n"
-    "  --games N            stop after N games (default: no limit)\n"
-    "  --max-positions N    stop after N positions (default 1000000; 0: no limit)\n"
-    "  --max-bytes N        stop before the file exceeds N bytes (default: no limit)\n"
+    "  --max-positions N    stop once this many are written (with a folder: once the shard\n"
+    "                       holds this many, in whole chunks; default none there, 1000000\n"
+    "                       with -o; 0: no limit)\n"
+    "  --chunk-positions N  positions per chunk (default 100000)\n"
+    "  --games N            with -o: stop after N games\n"
+    "  --max-bytes N        with -o: stop before the file exceeds N bytes\n"
     "  --skip-plies N       searched plies not recorded at the start of a game (default 8)\n"
     "  --max-plies N        a game this long is a draw (default 400)\n"
-    "  --no-adjudication    play every game to its end (no resignation or agreed draw)\n";
+    "  --no-adjudication    play every game to its end (no resignation or agreed draw)\n"
+    "A stop (Ctrl-C, SIGTERM) loses at most the chunk being filled.\n";
 
 struct Options {
+  std::string folder;
   std::string output;
   std::string openings;
+  int shard = 1, shards = 1;
   int randomPlies = -1;  // -1: the default for the start chosen
   int threads = DefaultThreads;
   int hashMiB = DefaultHashMiB;
   std::uint64_t seed = 1;
   std::int64_t games = 0;
-  std::int64_t maxPositions = DefaultMaxPositions;
+  std::int64_t maxPositions = -1;  // -1: the mode's default
   std::int64_t maxBytes = 0;
+  std::int64_t chunkPositions = DefaultChunkPositions;
+  std::int64_t hardNodes = -1;  // -1: DefaultHardFactor x nodes
   training::SelfPlaySettings play;
 };
 
@@ -76,9 +112,17 @@ struct Start {
   int fullmove = 1;
 };
 
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void onSignal(int) { interrupted = 1; }
+
 int fail(const std::string& message) {
   std::fprintf(stderr, "corvane-datagen: %s\n%s", message.c_str(), Usage);
   return 2;
+}
+
+int failRun(const std::string& message) {
+  std::fprintf(stderr, "corvane-datagen: %s\n", message.c_str());
+  return 1;
 }
 
 bool parseNumber(const std::string& text, std::int64_t low, std::int64_t high,
@@ -128,6 +172,33 @@ std::uint64_t mix(std::uint64_t z) {
   return z ^ (z >> 31);
 }
 
+std::string hex(std::uint64_t v, int digits) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return std::string(text + 16 - digits);
+}
+
+std::string networkHash() {
+  const full::NetworkWeights& w = full::TrainedNetwork;
+  std::uint64_t h = training::fnv1a(w.input, sizeof w.input);
+  h = training::fnv1a(w.hiddenBias, sizeof w.hiddenBias, h);
+  h = training::fnv1a(w.output, sizeof w.output, h);
+  h = training::fnv1a(w.outputBias, sizeof w.outputBias, h);
+  return hex(h, 16);
+}
+
+// Everything besides the network and the seed that shapes the games.
+std::string settingsText(const Options& o, const std::string& openingsHash) {
+  const training::SelfPlaySettings& p = o.play;
+  std::ostringstream s;
+  s << "nodes " << p.nodes << " hard " << p.hardNodes << " random " << p.randomPlies
+    << (p.balancedPlies ? "+1" : "") << " start-bound " << p.startBound << "/" << p.startAttempts
+    << " skip " << p.skipPlies << " max-plies " << p.maxPlies << " resign " << p.resignScore << "/"
+    << p.resignPlies << " draw " << p.drawScore << "/" << p.drawPlies << "/" << p.drawFromPly
+    << " openings " << openingsHash;
+  return s.str();
+}
+
 // Games finished by the workers, written by the main thread in number order.
 struct Shared {
   std::mutex mutex;
@@ -135,8 +206,13 @@ struct Shared {
   std::map<std::int64_t, training::SelfPlayGame> finished;
   std::atomic<std::int64_t> nextGame{0};
   std::atomic<bool> stop{false};
-  std::atomic<std::int64_t> nodes{0};
 };
+
+// The start of a game, by its seed: one of the openings. (Another source of
+// starts, such as Chess960's, would be drawn here.)
+const Start& startFor(const std::vector<Start>& starts, std::uint64_t seed) {
+  return starts[seed % starts.size()];
+}
 
 void worker(const Options& options, const std::vector<Start>& starts, Shared& shared) {
   full::Search search(options.hashMiB);
@@ -144,14 +220,256 @@ void worker(const Options& options, const std::vector<Start>& starts, Shared& sh
     if (shared.stop.load()) return;
     const std::int64_t index = shared.nextGame.fetch_add(1);
     if (options.games > 0 && index >= options.games) return;
-    const std::uint64_t seed = mix(options.seed * 0xD1B54A32D192ED03ULL + mix(index));
-    const Start& start = starts[seed % starts.size()];
-    training::SelfPlayGame game =
-        training::playSelfPlayGame(search, start.pos, start.fullmove, mix(seed), options.play);
+    // The game's number among all shards' games: shards never share one.
+    const std::int64_t global = index * options.shards + (options.shard - 1);
+    const std::uint64_t seed = mix(options.seed * 0xD1B54A32D192ED03ULL + mix(global));
+    const Start& start = startFor(starts, seed);
+    training::SelfPlayGame game = training::playSelfPlayGame(search, start.pos, start.fullmove,
+                                                             mix(seed), options.play, shared.stop);
+    if (game.stopped) return;
     std::lock_guard lock(shared.mutex);
     shared.finished.emplace(index, std::move(game));
     shared.done.notify_one();
   }
+}
+
+class Workers {
+ public:
+  Workers(const Options& options, const std::vector<Start>& starts, std::int64_t firstGame) {
+    shared.nextGame = firstGame;
+    for (int t = 0; t < options.threads; ++t)
+      threads_.emplace_back(worker, std::cref(options), std::cref(starts), std::ref(shared));
+  }
+  ~Workers() { join(); }
+  void join() {
+    shared.stop = true;
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  // The game numbered index once it is finished; nullopt when the run is to
+  // stop (a signal) before it is.
+  std::optional<training::SelfPlayGame> take(std::int64_t index, const auto& tick) {
+    std::unique_lock lock(shared.mutex);
+    for (;;) {
+      const auto found = shared.finished.find(index);
+      if (found != shared.finished.end()) {
+        training::SelfPlayGame game = std::move(found->second);
+        shared.finished.erase(found);
+        return game;
+      }
+      if (interrupted) return std::nullopt;
+      shared.done.wait_for(lock, std::chrono::milliseconds(200));
+      lock.unlock();
+      tick();
+      lock.lock();
+    }
+  }
+
+  Shared shared;
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+class Progress {
+ public:
+  Progress(int threads, std::int64_t target) : threads_(threads), target_(target) {}
+  // Written at most once a second unless last.
+  void show(std::int64_t total, std::int64_t fresh, std::int64_t games, const char* unit,
+            bool last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && std::chrono::duration<double>(now - shown_).count() < ProgressSeconds) return;
+    shown_ = now;
+    const double seconds = std::chrono::duration<double>(now - begin_).count();
+    const double rate = seconds > 0 ? fresh / seconds : 0.0;
+    std::string eta;
+    if (target_ > 0 && rate > 0) {
+      const auto left = static_cast<long long>(std::max<std::int64_t>(0, target_ - total) / rate);
+      char text[48];
+      std::snprintf(text, sizeof text, "  ETA %lld:%02lld:%02lld", left / 3600, left / 60 % 60,
+                    left % 60);
+      eta = text;
+    }
+    std::fprintf(stderr, "\r%s %lld  games %lld  %.0f s  %.0f/s  %.1f/s per thread%s%s", unit,
+                 static_cast<long long>(total), static_cast<long long>(games), seconds, rate,
+                 rate / threads_, eta.c_str(), last ? "\n" : "");
+  }
+
+ private:
+  int threads_;
+  std::int64_t target_;
+  std::chrono::steady_clock::time_point begin_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shown_ = begin_;
+};
+
+// -o FILE: the text lines, in game order.
+int runText(const Options& options, const std::vector<Start>& starts) {
+  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
+  if (!out) return failRun("cannot write '" + options.output + "'");
+  Workers workers(options, starts, 0);
+  Progress progress(options.threads, options.maxPositions);
+  std::int64_t written = 0, bytes = 0, games = 0;
+  const auto tick = [&] { progress.show(written, written, games, "positions", false); };
+  for (bool enough = false; !enough; ++games) {
+    std::optional<training::SelfPlayGame> game = workers.take(games, tick);
+    if (!game) break;
+    for (const training::TrainingPosition& p : game->positions) {
+      const std::string line =
+          training::trainingLine(training::fenOf(p.pos, p.fullmove), game->result, p.score);
+      if ((options.maxPositions > 0 && written >= options.maxPositions) ||
+          (options.maxBytes > 0 &&
+           bytes + static_cast<std::int64_t>(line.size()) > options.maxBytes)) {
+        enough = true;
+        break;
+      }
+      out << line;
+      bytes += static_cast<std::int64_t>(line.size());
+      ++written;
+    }
+    out.flush();
+    if (!out) return failRun("writing '" + options.output + "' failed: " + std::strerror(errno));
+    if (options.games > 0 && games + 1 >= options.games) enough = true;
+    tick();
+  }
+  workers.join();
+  progress.show(written, written, games, "positions", true);
+  out.close();
+  if (!out) return failRun("writing '" + options.output + "' failed");
+  return 0;
+}
+
+// A data folder: chunks in game order, the manifest rewritten after each.
+int runFolder(const Options& options, const std::vector<Start>& starts,
+              const std::string& settings) {
+  std::error_code ec;
+  fs::create_directories(options.folder, ec);
+  if (ec) return failRun("cannot create '" + options.folder + "': " + ec.message());
+  const fs::path folder(options.folder);
+  const std::string shardName =
+      std::to_string(options.shard) + "of" + std::to_string(options.shards);
+  // One run a shard at a time: the lock goes with the process.
+  const std::string lockPath = (folder / (shardName + ".lock")).string();
+  const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0) return failRun("cannot create '" + lockPath + "': " + std::strerror(errno));
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0)
+    return failRun("another run is writing shard " + shardName + " in '" + options.folder + "'");
+  // A stop mid-write leaves a temporary file: never part of the data.
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.ends_with(".tmp") &&
+        (name.starts_with(shardName + "-") ||
+         name.starts_with(training::manifestName(options.shard, options.shards))))
+      fs::remove(e.path(), ec);
+  }
+
+  training::Manifest manifest;
+  manifest.network = networkHash();
+  manifest.settings = settings;
+  manifest.seed = options.seed;
+  manifest.shard = options.shard;
+  manifest.shards = options.shards;
+  manifest.chunkPositions = options.chunkPositions;
+  const std::string manifestPath =
+      (folder / training::manifestName(options.shard, options.shards)).string();
+  if (fs::exists(manifestPath, ec)) {
+    std::ifstream in(manifestPath);
+    std::ostringstream text;
+    text << in.rdbuf();
+    training::Manifest old;
+    std::string error;
+    if (!in || !training::parseManifest(text.str(), old, error))
+      return failRun(manifestPath + ": " + (in ? error : "cannot be read"));
+    const auto differs = [&](const char* what, const std::string& was, const std::string& is) {
+      return failRun("'" + options.folder + "' holds data of another " + what + " (" + was +
+                     ", not " + is + "): give another --output");
+    };
+    if (old.network != manifest.network) return differs("network", old.network, manifest.network);
+    if (old.settings != settings) return differs("setting", old.settings, settings);
+    if (old.seed != options.seed)
+      return differs("seed", std::to_string(old.seed), std::to_string(options.seed));
+    if (old.chunkPositions != options.chunkPositions)
+      return differs("chunk size", std::to_string(old.chunkPositions),
+                     std::to_string(options.chunkPositions));
+    manifest.chunks = old.chunks;
+  }
+
+  training::ChunkEntry state;  // where the games stand
+  if (!manifest.chunks.empty()) {
+    state = manifest.chunks.back();
+    ++state.index;
+  }
+  const std::int64_t firstChunk = state.index;
+  const std::int64_t targetChunks =
+      options.maxPositions > 0
+          ? (options.maxPositions + options.chunkPositions - 1) / options.chunkPositions
+          : 0;
+  if (targetChunks > 0 && state.index >= targetChunks) {
+    std::fprintf(stderr, "%lld positions in '%s' already\n",
+                 static_cast<long long>(state.index * options.chunkPositions),
+                 options.folder.c_str());
+    return 0;
+  }
+
+  Workers workers(options, starts, state.nextGame);
+  Progress progress(options.threads, targetChunks * options.chunkPositions);
+  std::vector<training::PackedRecord> chunk;
+  chunk.reserve(static_cast<std::size_t>(options.chunkPositions));
+  const auto positions = [&] {
+    return state.index * options.chunkPositions + static_cast<std::int64_t>(chunk.size());
+  };
+  const auto tick = [&] {
+    progress.show(positions(), positions() - firstChunk * options.chunkPositions, state.games,
+                  "positions", false);
+  };
+  const auto reached = [&] { return targetChunks > 0 && state.index >= targetChunks; };
+  while (!reached()) {
+    const std::optional<training::SelfPlayGame> game = workers.take(state.nextGame, tick);
+    if (!game) break;
+    const std::size_t count = game->positions.size();
+    bool closedOnLast = false;
+    for (std::size_t at = static_cast<std::size_t>(state.skip); at < count && !reached(); ++at) {
+      const training::TrainingPosition& p = game->positions[at];
+      training::PackedRecord packed;
+      if (training::pack(training::recordOf(p.pos, p.fullmove, p.score, game->result), packed))
+        chunk.push_back(packed);
+      if (static_cast<std::int64_t>(chunk.size()) < options.chunkPositions) continue;
+      // A chunk is whole: it goes to disk, then the manifest says so.
+      closedOnLast = at + 1 == count;
+      training::ChunkEntry entry = state;
+      entry.nextGame = closedOnLast ? state.nextGame + 1 : state.nextGame;
+      entry.skip = closedOnLast ? 0 : static_cast<std::int64_t>(at + 1);
+      if (closedOnLast) {
+        ++entry.games;
+        ++(game->result > 0.75 ? entry.wins : game->result < 0.25 ? entry.losses : entry.draws);
+      }
+      std::string error;
+      const std::string path =
+          (folder / training::chunkName(options.shard, options.shards, state.index)).string();
+      manifest.chunks.push_back(entry);
+      if (!training::writeWhole(path, training::chunkBytes(chunk), error) ||
+          !training::writeWhole(manifestPath, training::manifestText(manifest), error)) {
+        workers.join();
+        std::fprintf(stderr, "\n");
+        return failRun(error + "; stopped, the finished chunks are kept");
+      }
+      chunk.clear();
+      state = entry;
+      ++state.index;
+    }
+    if (reached() || closedOnLast) continue;
+    ++state.nextGame;
+    state.skip = 0;
+    ++state.games;
+    ++(game->result > 0.75 ? state.wins : game->result < 0.25 ? state.losses : state.draws);
+  }
+  workers.join();
+  progress.show(positions(), positions() - firstChunk * options.chunkPositions, state.games,
+                "positions", true);
+  std::fprintf(stderr, "%lld positions in %lld chunks in '%s'%s\n",
+               static_cast<long long>(state.index * options.chunkPositions),
+               static_cast<long long>(state.index), options.folder.c_str(),
+               interrupted ? " (stopped; the chunk being filled is dropped)" : "");
+  return 0;
 }
 
 }  // namespace
@@ -170,9 +488,10 @@ int main(int argc, char** argv) {
     std::string name = inlineValue ? std::string(arg, eq) : std::string(arg);
     std::string value = inlineValue ? std::string(eq + 1) : std::string();
     static const char* const Names[] = {
-        "-o",           "--openings",  "--random-plies",   "--nodes",         "--threads",
-        "--hash",       "--seed",      "--games",          "--max-positions", "--max-bytes",
-        "--skip-plies", "--max-plies", "--no-adjudication"};
+        "-o",           "--openings",    "--random-plies",    "--nodes",         "--threads",
+        "--hash",       "--seed",        "--games",           "--max-positions", "--max-bytes",
+        "--skip-plies", "--max-plies",   "--no-adjudication", "--output",        "--shard",
+        "--hard-nodes", "--start-bound", "--chunk-positions"};
     constexpr int NoAdjudication = 12;
     int which = -1;
     for (int n = 0; n < static_cast<int>(std::size(Names)); ++n)
@@ -242,17 +561,55 @@ int main(int argc, char** argv) {
       case NoAdjudication:
         options.play.resignPlies = options.play.drawPlies = 0;
         break;
+      case 13:
+        if (value.empty()) return fail("--output needs a folder");
+        options.folder = value;
+        break;
+      case 14: {
+        const std::size_t slash = value.find('/');
+        std::int64_t shard = 0, shards = 0;
+        if (slash == std::string::npos ||
+            !parseNumber(value.substr(slash + 1), 1, 1 << 20, shards) ||
+            !parseNumber(value.substr(0, slash), 1, shards, shard))
+          return fail("--shard takes I/N with 1 <= I <= N");
+        options.shard = static_cast<int>(shard);
+        options.shards = static_cast<int>(shards);
+        break;
+      }
+      case 15:
+        if (!number(1, 1000000000)) return 2;
+        options.hardNodes = v;
+        break;
+      case 16:
+        if (!number(0, 30000)) return 2;
+        options.play.startBound = static_cast<int>(v);
+        break;
+      case 17:
+        if (!number(1, 100000000)) return 2;
+        options.chunkPositions = v;
+        break;
     }
   }
-  if (options.output.empty()) return fail("no output named (-o FILE)");
+  const bool text = !options.output.empty();
+  if (text && !options.folder.empty()) return fail("-o and --output exclude each other");
+  if (!text && (options.games > 0 || options.maxBytes > 0))
+    return fail("--games and --max-bytes go with -o; a folder counts --max-positions");
+  if (text && options.shards > 1) return fail("--shard goes with a folder, not -o");
+  if (options.maxPositions < 0) options.maxPositions = text ? DefaultMaxPositions : 0;
+  options.play.hardNodes = options.hardNodes > 0 ? std::max(options.hardNodes, options.play.nodes)
+                                                 : options.play.nodes * DefaultHardFactor;
+  if (!seen[16]) options.play.startBound = DefaultStartBound;
+  options.play.balancedPlies = true;
 
   std::vector<Start> starts;
+  std::string openingsHash = "start";
   if (!options.openings.empty()) {
     std::string error;
-    if (!readOpenings(options.openings, starts, error)) {
-      std::fprintf(stderr, "corvane-datagen: %s\n", error.c_str());
-      return 1;
-    }
+    if (!readOpenings(options.openings, starts, error)) return failRun(error);
+    std::ifstream in(options.openings, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    openingsHash = hex(training::fnv1a(bytes.str().data(), bytes.str().size()), 8);
   } else {
     starts.emplace_back();
     starts.back().pos.setFromFen(corvane::StartPositionFen);
@@ -260,79 +617,26 @@ int main(int argc, char** argv) {
   options.play.randomPlies = options.randomPlies >= 0   ? options.randomPlies
                              : options.openings.empty() ? RandomPliesFromStart
                                                         : RandomPliesAfterOpening;
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  if (text) return runText(options, starts);
 
-  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    std::fprintf(stderr, "corvane-datagen: cannot write '%s'\n", options.output.c_str());
-    return 1;
-  }
-
-  Shared shared;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < options.threads; ++t)
-    threads.emplace_back(worker, std::cref(options), std::cref(starts), std::ref(shared));
-
-  const auto begin = std::chrono::steady_clock::now();
-  auto lastProgress = begin;
-  std::int64_t written = 0, bytes = 0, gamesWritten = 0;
-  std::int64_t wins = 0, draws = 0, losses = 0;
-  const auto progress = [&](bool last) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const double rate = seconds > 0 ? written / seconds : 0.0;
-    std::fprintf(stderr,
-                 "\rgames %lld (+%lld =%lld -%lld)  positions %lld  %.0f s  %.0f/s  %.1f/s per "
-                 "thread%s",
-                 static_cast<long long>(gamesWritten), static_cast<long long>(wins),
-                 static_cast<long long>(draws), static_cast<long long>(losses),
-                 static_cast<long long>(written), seconds, rate, rate / options.threads,
-                 last ? "\n" : "");
-  };
-  bool enough = false;
-  {
-    std::unique_lock lock(shared.mutex);
-    for (;;) {
-      while (!shared.finished.empty() && shared.finished.begin()->first == gamesWritten &&
-             !enough) {
-        const training::SelfPlayGame game = std::move(shared.finished.begin()->second);
-        shared.finished.erase(shared.finished.begin());
-        lock.unlock();
-        for (const training::TrainingPosition& p : game.positions) {
-          const std::string line = training::trainingLine(p.fen, game.result, p.score);
-          if ((options.maxPositions > 0 && written >= options.maxPositions) ||
-              (options.maxBytes > 0 &&
-               bytes + static_cast<std::int64_t>(line.size()) > options.maxBytes)) {
-            enough = true;
-            break;
-          }
-          out << line;
-          bytes += static_cast<std::int64_t>(line.size());
-          ++written;
-        }
-        ++gamesWritten;
-        (game.result > 0.75 ? wins : game.result < 0.25 ? losses : draws) += 1;
-        if (options.games > 0 && gamesWritten >= options.games) enough = true;
-        lock.lock();
-      }
-      if (enough) break;
-      shared.done.wait_for(lock, std::chrono::duration<double>(ProgressSeconds));
-      const auto now = std::chrono::steady_clock::now();
-      if (std::chrono::duration<double>(now - lastProgress).count() >= ProgressSeconds) {
-        lastProgress = now;
-        lock.unlock();
-        out.flush();
-        progress(false);
-        lock.lock();
-      }
+  const std::string settings = settingsText(options, openingsHash);
+  if (options.folder.empty()) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base;
+    if (cache && *cache) {
+      base = cache;
+    } else if (home && *home) {
+      base = fs::path(home) / ".cache";
+    } else {
+      return fail("no cache folder (neither XDG_CACHE_HOME nor HOME is set): give --output DIR");
     }
+    options.folder = (base / "corvane" / "selfplay" /
+                      (networkHash() + "-n" + std::to_string(options.play.nodes) + "-" +
+                       hex(training::fnv1a(settings.data(), settings.size()), 8)))
+                         .string();
   }
-  shared.stop = true;
-  for (std::thread& t : threads) t.join();
-  out.close();
-  progress(true);
-  if (!out) {
-    std::fprintf(stderr, "corvane-datagen: writing '%s' failed\n", options.output.c_str());
-    return 1;
-  }
-  return 0;
+  return runFolder(options, starts, settings);
 }

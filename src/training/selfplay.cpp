@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/full/random.h"
+#include "training/record.h"
 
 namespace corvane::training {
 
@@ -12,14 +13,6 @@ namespace {
 
 constexpr int FiftyMovePlies = 100;
 constexpr int RepetitionsForDraw = 3;
-
-char pieceLetter(int piece) {
-  constexpr char White[8] = {' ', 'P', 'B', 'N', 'R', 'Q', 'K', ' '};
-  static_assert(Pawn == 1 && Bishop == 2 && Knight == 3 && Rook == 4 && Queen == 5 && King == 6);
-  const char letter = White[full::typeOfPiece(piece)];
-  return full::colourOfPiece(piece) == full::WhiteSide ? letter
-                                                       : static_cast<char>(letter - 'A' + 'a');
-}
 
 // Earlier occurrences of the position's key within the plies that may repeat.
 int earlierOccurrences(const std::vector<full::Key>& keys, const full::Position& pos) {
@@ -34,61 +27,62 @@ int earlierOccurrences(const std::vector<full::Key>& keys, const full::Position&
 }  // namespace
 
 std::string fenOf(const full::Position& pos, int fullmove) {
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const int piece = pos.pieceOn(rank * 8 + file);
-      if (piece == 0) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      fen += pieceLetter(piece);
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
-  fen += pos.sideToMove() == full::WhiteSide ? " w " : " b ";
-  const int rights = pos.castlingRights();
-  if (rights & WhiteKingside) fen += 'K';
-  if (rights & WhiteQueenside) fen += 'Q';
-  if (rights & BlackKingside) fen += 'k';
-  if (rights & BlackQueenside) fen += 'q';
-  if (!rights) fen += '-';
-  fen += ' ';
-  if (pos.enPassant() == full::NoSquare) {
-    fen += '-';
-  } else {
-    fen += static_cast<char>('a' + (pos.enPassant() & 7));
-    fen += static_cast<char>('1' + (pos.enPassant() >> 3));
-  }
-  fen += ' ' + std::to_string(pos.halfmoveClock()) + ' ' + std::to_string(fullmove);
-  return fen;
+  return fenOf(recordOf(pos, fullmove, 0, 0.5));
 }
 
 SelfPlayGame playSelfPlayGame(full::Search& search, const full::Position& start, int fullmove,
-                              std::uint64_t seed, const SelfPlaySettings& settings) {
+                              std::uint64_t seed, const SelfPlaySettings& settings,
+                              const std::atomic<bool>& stop) {
   SelfPlayGame game;
   full::SplitMix random(seed);
-  full::Position pos = start;
+  full::Limits limits;
+  limits.nodes = settings.hardNodes > 0 ? settings.hardNodes : settings.nodes;
+  if (settings.hardNodes > 0) limits.softNodes = settings.nodes;
+  const int plies = settings.randomPlies + (settings.balancedPlies ? (seed >> 63) & 1 : 0);
+  full::Position pos;
   std::vector<full::Key> keys;
   full::MoveList legal;
-  for (int i = 0; i < settings.randomPlies; ++i) {
+  // The random plies, drawn again while the search finds the start too one-sided.
+  for (int attempt = 0;; ++attempt) {
+    pos = start;
+    keys.clear();
+    int move = fullmove;
+    bool ended = false;
+    for (int i = 0; i < plies && !ended; ++i) {
+      pos.generateLegal(legal);
+      if (legal.count == 0) {
+        ended = true;
+        break;
+      }
+      full::Position next;
+      pos.play(legal.moves[random.below(legal.count)], next);
+      keys.push_back(pos.key());
+      if (pos.sideToMove() == full::BlackSide) ++move;
+      pos = next;
+    }
     pos.generateLegal(legal);
-    if (legal.count == 0) return game;  // the random start ended the game: nothing to learn
-    full::Position next;
-    pos.play(legal.moves[random.below(legal.count)], next);
-    keys.push_back(pos.key());
-    if (pos.sideToMove() == full::BlackSide) ++fullmove;
-    pos = next;
+    ended = ended || legal.count == 0;
+    bool kept = !ended;
+    if (kept && settings.startBound > 0) {
+      search.newGame();
+      const int count = std::min<int>(static_cast<int>(keys.size()), full::MaxGameKeys);
+      const full::Result r =
+          search.search(pos, keys.data() + keys.size() - count, count, limits, stop, nullptr);
+      if (stop.load()) {
+        game.stopped = true;
+        return game;
+      }
+      kept = std::abs(r.score) <= settings.startBound;
+    }
+    if (kept) {
+      fullmove = move;
+      break;
+    }
+    // Nothing to learn from a start that ends the game or that no one can hold.
+    if (attempt + 1 >= settings.startAttempts) return game;
   }
 
   search.newGame();
-  const std::atomic<bool> stop{false};
-  full::Limits limits;
-  limits.nodes = settings.nodes;
   int resignRun = 0, resignSign = 0, drawRun = 0;
   for (;; ++game.plies) {
     pos.generateLegal(legal);
@@ -105,12 +99,15 @@ SelfPlayGame playSelfPlayGame(full::Search& search, const full::Position& start,
     const int historyCount = std::min<int>(static_cast<int>(keys.size()), full::MaxGameKeys);
     const full::Result r = search.search(pos, keys.data() + keys.size() - historyCount,
                                          historyCount, limits, stop, nullptr);
+    if (stop.load()) {
+      game.stopped = true;
+      break;
+    }
     if (r.best.isNone()) break;  // cannot happen with legal moves; ends the game as a draw
     const int white = pos.sideToMove() == full::WhiteSide ? r.score : -r.score;
     const bool quiet = !pos.inCheck() && !pos.isTactical(r.best) &&
                        r.best.kind() != full::PromotionMove && !full::isMateScore(r.score);
-    if (game.plies >= settings.skipPlies && quiet)
-      game.positions.push_back({fenOf(pos, fullmove), white});
+    if (game.plies >= settings.skipPlies && quiet) game.positions.push_back({pos, fullmove, white});
 
     const int sign = white > 0 ? 1 : -1;
     if (std::abs(white) >= settings.resignScore) {

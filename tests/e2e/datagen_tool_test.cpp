@@ -1,17 +1,22 @@
 // corvane-datagen as a process: the same seed and node count give the same
 // file whatever the threads, every line is a quiet position the tuner reads,
-// and bad arguments get the usage line.
+// a data folder resumed after a stop holds what one run would have written,
+// shards play other games, and bad arguments get the usage line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/full/position.h"
 #include "support/tempdir.h"
+#include "training/chunk.h"
+#include "training/record.h"
 #include "training/training_line.h"
 
 namespace corvane {
@@ -73,6 +78,66 @@ TEST_F(DatagenTool, SameSeedSameFileAndEveryLineIsAQuietTrainingPosition) {
   }()));
 }
 
+// Small games for the folder tests: chunks of 40 positions at 300 nodes.
+std::vector<std::string> folderArgs(const std::string& folder, int chunks, int threads) {
+  return {"--output",          folder,
+          "--nodes",           "300",
+          "--chunk-positions", "40",
+          "--max-positions",   std::to_string(chunks * 40),
+          "--threads",         std::to_string(threads),
+          "--skip-plies",      "2"};
+}
+
+TEST_F(DatagenTool, AResumedFolderHoldsWhatOneRunWrites) {
+  ASSERT_EQ(run(folderArgs("whole", 4, 2)), 0) << read(".stderr");
+  EXPECT_NE(read(".stderr").find("160 positions in 4 chunks in 'whole'"), std::string::npos)
+      << read(".stderr");
+  ASSERT_EQ(run(folderArgs("parts", 1, 1)), 0) << read(".stderr");
+  // A stop mid-write leaves a temporary file, which the next run clears.
+  write("parts/1of1-000001.chunk.tmp", "half a chunk");
+  ASSERT_EQ(run(folderArgs("parts", 2, 3)), 0) << read(".stderr");
+  ASSERT_EQ(run(folderArgs("parts", 4, 2)), 0) << read(".stderr");
+  EXPECT_FALSE(std::filesystem::exists("parts/1of1-000001.chunk.tmp"));
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "/" + training::chunkName(1, 1, i);
+    EXPECT_EQ(read("parts" + name), read("whole" + name)) << name;
+    EXPECT_EQ(read("whole" + name).size(), training::ChunkHeaderBytes + 40u * 32) << name;
+  }
+  EXPECT_EQ(read("parts/manifest-1of1.txt"), read("whole/manifest-1of1.txt"));
+  // Other settings never mix into the folder.
+  std::vector<std::string> other = folderArgs("parts", 5, 1);
+  other[3] = "400";
+  EXPECT_EQ(run(other), 1);
+  EXPECT_NE(read(".stderr").find("'parts' holds data of another setting"), std::string::npos)
+      << read(".stderr");
+  EXPECT_FALSE(std::filesystem::exists("parts/1of1-000004.chunk"));
+}
+
+TEST_F(DatagenTool, ShardsPlayDisjointGames) {
+  std::vector<std::string> args = folderArgs("data", 2, 2);
+  args.insert(args.end(), {"--shard", "1/2"});
+  ASSERT_EQ(run(args), 0) << read(".stderr");
+  args.back() = "2/2";
+  ASSERT_EQ(run(args), 0) << read(".stderr");
+  std::vector<std::string> messages;
+  const std::vector<std::string> chunks = training::listChunks("data", messages);
+  ASSERT_EQ(chunks.size(), 4u);
+  EXPECT_TRUE(messages.empty());
+  std::set<std::string> seen[2];
+  for (const std::string& c : chunks) {
+    std::vector<training::PositionRecord> records;
+    std::string error;
+    ASSERT_TRUE(training::readChunk(c, records, error)) << error;
+    const int shard = c.find("/2of2-") != std::string::npos;
+    for (const training::PositionRecord& r : records) {
+      std::string fen = training::fenOf(r);
+      seen[shard].insert(fen.substr(0, fen.find(' ', fen.find(' ') + 1)));
+    }
+  }
+  for (const std::string& fen : seen[0]) EXPECT_EQ(seen[1].count(fen), 0u) << fen;
+  EXPECT_GT(seen[0].size(), 40u);
+}
+
 TEST_F(DatagenTool, RefusesBadArguments) {
   struct Case {
     std::vector<std::string> args;
@@ -80,7 +145,12 @@ TEST_F(DatagenTool, RefusesBadArguments) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, 2, "no output named (-o FILE)"},
+      {{"-o", "x", "--output", "d"}, 2, "-o and --output exclude each other"},
+      {{"--output", "d", "--games", "3"},
+       2,
+       "--games and --max-bytes go with -o; a folder counts --max-positions"},
+      {{"--output", "d", "--shard", "3/2"}, 2, "--shard takes I/N with 1 <= I <= N"},
+      {{"--output", "d", "--shard", "1"}, 2, "--shard takes I/N with 1 <= I <= N"},
       {{"-o", "x", "--nodes", "0"}, 2, "--nodes takes a number from 1 to 1000000000"},
       {{"-o", "x", "--threads=many"}, 2, "--threads takes a number from 1 to 256"},
       {{"-o", "x", "-o", "y"}, 2, "-o given twice"},

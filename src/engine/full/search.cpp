@@ -659,6 +659,7 @@ Result SearchWorker::iterate(Reporter* reporter) {
     }
     const int score = rootMoves[0].score;
     if (limits->mate > 0 && score >= MateInMaxPly && mateDistance(score) <= limits->mate) break;
+    if (limits->softNodes != NoLimit && teamNodes() >= limits->softNodes) break;
     // Time: stop once the move's share is spent, longer while the best move
     // keeps changing or the score falls.
     if (time.stopAfterIteration(rootMoves[0].move, score, rootMoves[0].nodes, nodes)) break;

@@ -31,8 +31,9 @@ constexpr int MaxThreads = 256;
 constexpr int MaxGameKeys = 1024;
 
 struct Limits {
-  int depth = MaxPly - 1;        // deepest iteration
-  std::int64_t nodes = NoLimit;  // over the whole search
+  int depth = MaxPly - 1;            // deepest iteration
+  std::int64_t nodes = NoLimit;      // over the whole search
+  std::int64_t softNodes = NoLimit;  // no new iteration once this many are spent
   int multiPV = 1;
   int mate = 0;  // > 0: a mate in this many moves or fewer ends the search
   // Deadlines (NoDeadline: none): no new iteration after the soft one, the
