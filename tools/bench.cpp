@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "engine/classic/fixed_depth_search.h"
+#include "engine/full/bridge.h"
 #include "engine/full/search.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
@@ -81,11 +82,9 @@ int benchFull(int depth, int threads) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - limits.start).count();
     totalNodes += r.nodes;
     totalSeconds += seconds;
-    Board board;
-    board.setFromFen(p.fen);
+    const corvane::PlainMove best = full::plainMove(r.best);
     std::printf("%-26s %12lld nodes %8.0f ms  %s  %d\n", p.name, static_cast<long long>(r.nodes),
-                seconds * 1000.0, coordinate(full::Position::toBoardMove(r.best, board)).c_str(),
-                r.score);
+                seconds * 1000.0, best ? corvane::coordinateText(best).c_str() : "none", r.score);
   }
   std::printf("total nodes %lld\n", static_cast<long long>(totalNodes));
   std::printf("time %.0f ms\n", totalSeconds * 1000.0);
@@ -162,7 +161,6 @@ int main(int argc, char** argv) {
   static FixedDepthSearch engine;
   FixedSearchRequest request;
   request.depth = depth;
-  request.useBook = false;
 
   std::int64_t totalNodes = 0;
   double totalSeconds = 0;

@@ -7,8 +7,9 @@
 # the leaf counter of the perft tool, stands on board alone and nothing in src/
 # includes it; training, the library of the training tools, stands on engine
 # and board and nothing else in src/ includes it).
-# Inside engine/, the rooms of the two searches never include each other, and
-# the network (engine/full/nnue) sees the position, never the search.
+# Inside engine/, the rooms of the two searches never include each other, the
+# network (engine/full/nnue) sees the position, never the search, and the full
+# engine meets the game's board through its bridge alone.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -37,6 +38,10 @@ while IFS= read -r -d '' file; do
   done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)/.*|\1|p' "$file")
   while IFS= read -r target; do
     case "$file:$target" in
+      engine/full/bridge.cpp:board/board.h) ;;
+      engine/full/*:board/board.h)
+        echo "the full engine meets the board through its bridge: $file includes $target" >&2
+        status=1 ;;
       engine/full/*:engine/classic/* | engine/classic/*:engine/full/*)
         echo "include between the searches' rooms: $file includes $target" >&2
         status=1 ;;

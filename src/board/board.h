@@ -156,6 +156,9 @@ class Board {
   void filterLegal(int side, MoveList& list);
   // generate + filterLegal into a cleared list.
   void legalMoves(int side, MoveList& list);
+  // The side to move's legal move with plain's squares and promotion, or the
+  // null move. Looked up on a copy: this board's piece table keeps its order.
+  Move legalMove(PlainMove plain) const;
 
   // --- editing (edit.cpp) -----------------------------------------------------
   // Places a piece of type (1..6) in the colour of sideToMove. Places nothing when

@@ -36,4 +36,15 @@ void Board::generate(int side, MoveList& list) const {
   list.count = static_cast<int>(next - list.entries);
 }
 
+Move Board::legalMove(PlainMove plain) const {
+  if (plain.isNone() || (sideToMove != White && sideToMove != Black)) return Move();
+  Board copy = *this;
+  MoveList legal;
+  copy.legalMoves(sideToMove, legal);
+  for (const Move m : legal) {
+    if (plainOf(m) == plain) return m;
+  }
+  return Move();
+}
+
 }  // namespace corvane

@@ -157,6 +157,24 @@ class Move {
   std::uint32_t word_ = 0;
 };
 
+// A move as the searches report it and the protocols write it: its squares and
+// the piece a pawn becomes (NoPiece: none). The game's own Move of it, with
+// the fields only a legal generation knows, is looked up where the game plays it.
+struct PlainMove {
+  std::uint8_t from = 0;
+  std::uint8_t to = 0;
+  std::uint8_t promotion = NoPiece;
+
+  constexpr bool isNone() const { return from == to; }
+  constexpr explicit operator bool() const { return from != to; }
+  friend constexpr bool operator==(PlainMove, PlainMove) = default;
+};
+
+constexpr PlainMove plainOf(Move m) {
+  return {static_cast<std::uint8_t>(m.from()), static_cast<std::uint8_t>(m.to()),
+          static_cast<std::uint8_t>(m.promotionPiece())};
+}
+
 // Capacity of a move list and of the game record.
 constexpr int MaxMoves = 510;
 

@@ -115,7 +115,7 @@ void bookCommand(Game& game, const CommandLine& line) {
   if (line.argc == 0) {
     game.out << (computer.useBook() ? "The AI is using the openingbook.\n"
                                     : "The AI is NOT using the openingbook.\n");
-    game.out << computer.search().book().report() << '\n';
+    game.out << game.book.report() << '\n';
   } else if (line.argc > 1) {
     game.out << "Illegal number of parameters.\n";
   } else if (line.args[0] == "on") {

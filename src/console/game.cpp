@@ -10,13 +10,11 @@
 namespace corvane {
 
 Game::Game(std::istream& input, std::ostream& output)
-    : computer(std::make_unique<FixedDepthPlayer>()), in(input), out(output) {}
+    : computer(std::make_unique<FixedDepthPlayer>(&book)), in(input), out(output) {}
 
 Game::~Game() = default;
 
-void Game::useFullSearch() {
-  fullComputer = std::make_unique<FullPlayer>(*this, &computer->search().book());
-}
+void Game::useFullSearch() { fullComputer = std::make_unique<FullPlayer>(*this, &book); }
 
 ComputerPlayer& Game::player() {
   return fullComputer ? static_cast<ComputerPlayer&>(*fullComputer) : *computer;

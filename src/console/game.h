@@ -9,6 +9,7 @@
 
 #include "console/form.h"
 #include "console/xboard.h"
+#include "engine/book/book.h"
 #include "game/flow.h"
 #include "game/record.h"
 #include "notation/textline.h"
@@ -27,9 +28,11 @@ class Game : public GameRecord {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
+  // The game's opening book (corvane.bk), which every search asks first.
+  OpeningBook book;
   std::unique_ptr<FixedDepthPlayer> computer;
   // The full search, when the command line chose it: it then plays for the
-  // computer's seat, and the fixed search keeps only its book.
+  // computer's seat.
   std::unique_ptr<FullPlayer> fullComputer;
   int xboardMode = 0;  // chooses the form; set by "xboard", never cleared
   // The xboard protocol's analysis runs between the lines read ("analyze" to "exit").
@@ -46,7 +49,7 @@ class Game : public GameRecord {
   // to keep is answered at the console; the caller asks again or reads on.
   LineRead readLine(std::string& line);
 
-  // The full search from now on, with the fixed search's book.
+  // The full search from now on.
   void useFullSearch();
   ComputerPlayer& player();
   // Prints the full search's finished depths in the xboard protocol's form (post), or stops

@@ -35,7 +35,7 @@ void runMainLoop(Game& game) {
   {
     // A missing book, or anything but a regular file by its name, is no book.
     InputFile book("corvane.bk");
-    if (book.isOpen()) game.computer->search().book().load(book.stream(), book.size());
+    if (book.isOpen()) game.book.load(book.stream(), book.size());
   }
   game.out << "\n Type 'help' for help. See known bugs with 'about'.\n\n";
   std::string line;

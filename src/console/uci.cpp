@@ -190,11 +190,11 @@ std::string infoLine(const SearchProgress& p, bool multiPV) {
           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(p.elapsed).count());
   if (p.hashFull >= 0) text += " hashfull " + std::to_string(p.hashFull);
   text += " pv";
-  for (const Move m : p.pv) text += " " + coordinateText(m);
+  for (const PlainMove m : p.pv) text += " " + coordinateText(m);
   return text;
 }
 
-std::string bestMoveLine(Move best, Move ponder) {
+std::string bestMoveLine(PlainMove best, PlainMove ponder) {
   // The null move is the protocol's 0000.
   return "bestmove " + (best ? coordinateText(best) : "0000") +
          (ponder ? " ponder " + coordinateText(ponder) : "");

@@ -56,6 +56,6 @@ constexpr int DeepestGoDepth = 127;
 
 // The info line of a report; multiPV: the search reports several lines.
 std::string infoLine(const SearchProgress& report, bool multiPV);
-std::string bestMoveLine(Move best, Move ponder);
+std::string bestMoveLine(PlainMove best, PlainMove ponder);
 
 }  // namespace corvane

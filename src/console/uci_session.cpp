@@ -63,9 +63,8 @@ class UciSession final : private SearchReporter {
   explicit UciSession(Game& game)
       : game_(game),
         fixed_(game.computer->search()),
-        full_(&game.computer->search().book()),
         chosen_(full_),
-        service_(chosen_, *this) {}
+        service_(chosen_, &game.book) {}
 
   void run() {
     handshake();
@@ -140,6 +139,7 @@ class UciSession final : private SearchReporter {
       full_.newGame();
       setUp_ = startPosition();
       moves_.clear();
+      root_ = playedFrom(setUp_, {});
       hasPosition_ = true;
     } else if (command == "position") {
       setPosition(words);
@@ -270,6 +270,7 @@ class UciSession final : private SearchReporter {
     hasPosition_ = reading.outcome == PositionOutcome::Set;
     setUp_ = reading.setUp;
     moves_ = std::move(reading.moves);
+    root_ = board;
   }
 
   void go(const Words& words) {
@@ -279,10 +280,10 @@ class UciSession final : private SearchReporter {
     if (request.searchMoves) note("go: searchmoves is not supported; every move is searched");
     if (!hasPosition_) {
       note("no position is set: send position first");
-      bestMove(Move(), Move());
+      bestMove(PlainMove(), PlainMove());
       return;
     }
-    SearchJob job{setUp_, moves_, request.limits};
+    SearchJob job{setUp_, moves_, root_, request.limits};
     SearchLimits& limits = job.limits;
     const int us = SearchLimits::clockIndex(job.sideToMove());
     const bool limited = limits.depth > 0 || limits.mate > 0 || limits.nodes >= 0 ||
@@ -299,19 +300,20 @@ class UciSession final : private SearchReporter {
     limits.useBook = ownBook_;
     // The full search numbers its lines always; the fixed one only with several.
     numberLines_ = !classic_ || limits.multiPV > 1;
-    service_.start(std::move(job));
+    service_.start(std::move(job), *this);
   }
 
   // SearchReporter: on the service's worker thread.
   void progress(const SearchProgress& p) override { say(infoLine(p, numberLines_)); }
-  void bookMove(Move move) override { note("book move " + coordinateText(move)); }
-  void bestMove(Move best, Move ponder) override { say(bestMoveLine(best, ponder)); }
+  void bookMove(PlainMove move) override { note("book move " + coordinateText(move)); }
+  void bestMove(PlainMove best, PlainMove ponder) override { say(bestMoveLine(best, ponder)); }
 
   Game& game_;
   std::mutex outputMutex_;
   // The main thread's: the position and options the next "go" uses.
   Board setUp_ = startPosition();
   std::vector<Move> moves_;
+  Board root_ = playedFrom(startPosition(), {});  // setUp_ with moves_ played, once per position
   bool hasPosition_ = true;
   bool ownBook_ = true;
   int depthOption_ = DefaultDepth;

@@ -98,7 +98,7 @@ std::string xboardThinkingLine(const SearchProgress& line) {
       std::to_string(line.depth) + ' ' + std::to_string(score) + ' ' +
       std::to_string(std::chrono::duration_cast<Centiseconds>(line.elapsed).count()) + ' ' +
       std::to_string(line.nodes);
-  for (const Move m : line.pv) text += ' ' + coordinateText(m);
+  for (const PlainMove m : line.pv) text += ' ' + coordinateText(m);
   return text;
 }
 

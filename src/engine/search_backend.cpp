@@ -17,10 +17,6 @@ Board playedFrom(const Board& setUp, std::span<const Move> moves) {
   return board;
 }
 
-int SearchJob::sideToMove() const {
-  return moves.size() % 2 == 0 ? setUp.sideToMove : opponentOf(setUp.sideToMove);
-}
-
 std::optional<TimeBudget> SearchBackend::timeBudget(const SearchJob& job) const {
   const SearchLimits& limits = job.limits;
   const int us = SearchLimits::clockIndex(job.sideToMove());

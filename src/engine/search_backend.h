@@ -51,11 +51,12 @@ struct SearchJob {
   // played from it, so that a search can see repetitions of the game.
   Board setUp;
   std::vector<Move> moves;
+  // setUp with the moves played (playedFrom): the position to search, replayed
+  // once by whoever makes the job.
+  Board root;
   SearchLimits limits;
 
-  // setUp with the moves played: the position to search.
-  Board root() const { return playedFrom(setUp, moves); }
-  int sideToMove() const;
+  int sideToMove() const { return root.sideToMove; }
 };
 
 // What the service shares with the running backend. The deadlines may move
@@ -67,6 +68,9 @@ struct SearchControl {
   std::atomic<SearchClock::time_point> softDeadline{NoDeadline};
   std::atomic<SearchClock::time_point> hardDeadline{NoDeadline};
   SearchClock::time_point started;  // when the service started the job
+  // The job's time on the clock, from its start (for a ponder search: from
+  // ponderhit), as the backend's timeBudget gave it once; none without a clock.
+  std::optional<TimeBudget> budget;
 
   bool stopped() const { return stop.load(std::memory_order_relaxed); }
 };
@@ -74,7 +78,8 @@ struct SearchControl {
 enum class ScoreBound { Exact, Lower, Upper };
 
 // One report of progress: a finished depth, or a line of it. The moves belong
-// to the backend and live only for the call.
+// to the backend and live only for the call; they are plain, for the
+// interfaces to write as they are.
 struct SearchProgress {
   int depth = 0;
   int selDepth = 0;  // 0: not known
@@ -85,7 +90,7 @@ struct SearchProgress {
   std::int64_t nodes = 0;                // the nodes behind this report
   std::chrono::microseconds elapsed{0};  // the time they took
   int hashFull = -1;                     // per mille; -1: not known
-  std::span<const Move> pv;
+  std::span<const PlainMove> pv;
 };
 
 // Where a search's findings go; called on the service's worker thread, never
@@ -94,27 +99,28 @@ class SearchReporter {
  public:
   virtual ~SearchReporter() = default;
   virtual void progress(const SearchProgress& report) = 0;
-  virtual void bookMove(Move move) = 0;
+  virtual void bookMove(PlainMove move) = 0;
   // The answer (the null move when there is no legal move), once per job.
-  virtual void bestMove(Move best, Move ponder) = 0;
+  virtual void bestMove(PlainMove best, PlainMove ponder) = 0;
 };
 
 struct SearchOutcome {
-  Move best;    // the null move: no legal move
-  Move ponder;  // the expected reply, or the null move
+  PlainMove best;    // the null move: no legal move
+  PlainMove ponder;  // the expected reply, or the null move
 };
 
 class SearchBackend {
  public:
   virtual ~SearchBackend() = default;
   // Searches the job until it is done or control says stop; reports progress
-  // and a book move as it goes. Runs on the service's worker thread.
+  // as it goes. Runs on the service's worker thread, after the book step.
   virtual SearchOutcome run(const SearchJob& job, const SearchControl& control,
                             SearchReporter& reporter) = 0;
   // The time the job may take from the start of its clock (for a ponder
-  // search: from ponderhit); none when it has no clock. Asked on the
-  // controlling thread before the job starts, while no search runs. The
-  // default shares the clock by clockBudget and keeps movetime's overhead back.
+  // search: from ponderhit); none when it has no clock. Asked once, on the
+  // controlling thread before the job starts, while no search runs; the
+  // answer travels in the control. The default shares the clock by
+  // clockBudget and keeps movetime's overhead back.
   virtual std::optional<TimeBudget> timeBudget(const SearchJob& job) const;
 };
 

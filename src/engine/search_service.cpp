@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-SearchService::SearchService(SearchBackend& backend, SearchReporter& reporter)
-    : backend_(backend), reporter_(reporter) {
+SearchService::SearchService(SearchBackend& backend, const OpeningBook* book)
+    : backend_(backend), book_(book) {
   worker_ = std::thread([this] { workerLoop(); });
   alarm_ = std::thread([this] { alarmLoop(); });
 }
@@ -22,12 +22,12 @@ SearchService::~SearchService() {
   alarm_.join();
 }
 
-void SearchService::start(SearchJob job) {
+void SearchService::start(SearchJob job, SearchReporter& reporter) {
   {
     std::unique_lock lock(mutex_);
     stopLocked(lock);
     // Asked only once the last search has answered: the backend is idle.
-    const std::optional<TimeBudget> budget = backend_.timeBudget(job);
+    control_.budget = backend_.timeBudget(job);
     const bool ponder = job.limits.ponder;
     infinite_ = job.limits.infinite;
     holding_ = infinite_ || ponder;
@@ -36,9 +36,9 @@ void SearchService::start(SearchJob job) {
     control_.softDeadline.store(NoDeadline);
     control_.hardDeadline.store(NoDeadline);
     control_.started = SearchClock::now();
-    budget_ = budget;
-    if (budget && !ponder) startClock(*budget);
+    if (control_.budget && !ponder) startClock(*control_.budget);
     job_ = std::move(job);
+    reporter_ = &reporter;
     searching_ = true;
   }
   wake_.notify_all();
@@ -70,7 +70,7 @@ void SearchService::ponderHit() {
     if (!searching_ || !control_.pondering.load()) return;
     control_.pondering.store(false);
     holding_ = infinite_;
-    if (budget_) startClock(*budget_);
+    if (control_.budget) startClock(*control_.budget);
   }
   wake_.notify_all();
   alarmWake_.notify_all();
@@ -93,17 +93,32 @@ void SearchService::workerLoop() {
     if (!job_.has_value()) return;
     const SearchJob job = std::move(*job_);
     job_.reset();
+    SearchReporter& reporter = *reporter_;
     lock.unlock();
-    const SearchOutcome outcome = backend_.run(job, control_, reporter_);
+    const SearchOutcome outcome = answer(job, reporter);
     lock.lock();
     // The answer of a held search waits for stop (or ponderhit).
     wake_.wait(lock, [this] { return quit_ || !holding_; });
-    reporter_.bestMove(outcome.best, outcome.ponder);
+    reporter.bestMove(outcome.best, outcome.ponder);
+    reporter_ = nullptr;
     searching_ = false;
     control_.softDeadline.store(NoDeadline);
     control_.hardDeadline.store(NoDeadline);
     idle_.notify_all();
   }
+}
+
+SearchOutcome SearchService::answer(const SearchJob& job, SearchReporter& reporter) {
+  const SearchLimits& limits = job.limits;
+  // A held search plays no book move: its answer is for a position still to come.
+  if (book_ && limits.useBook && !limits.infinite && !limits.ponder) {
+    const PlainMove move = plainOf(book_->legalMove(job.root));
+    if (move) {
+      reporter.bookMove(move);
+      return {move, PlainMove()};
+    }
+  }
+  return backend_.run(job, control_, reporter);
 }
 
 void SearchService::alarmLoop() {

@@ -1,13 +1,22 @@
 #include "game/fixed_depth_player.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace corvane {
 
 ComputerMove FixedDepthPlayer::play(Board& board) {
+  if (useBook_ && book_) {
+    const auto start = std::chrono::steady_clock::now();
+    const Move move = book_->legalMove(board);
+    if (move) {
+      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      return {move, static_cast<int>(took.count()), -1};
+    }
+  }
   FixedSearchRequest request;
   request.depth = depth_;
-  request.useBook = useBook_;
   const Move move = search_.chooseMove(board, request);
   return {move, search_.timeUsed(), search_.nodeCount()};
 }

@@ -2,6 +2,7 @@
 // and the xboard protocol change: the depth ("sd") and the book switch.
 #pragma once
 
+#include "engine/book/book.h"
 #include "engine/classic/fixed_depth_search.h"
 #include "game/computer_player.h"
 
@@ -9,6 +10,9 @@ namespace corvane {
 
 class FixedDepthPlayer final : public ComputerPlayer {
  public:
+  // book: the game's, asked before any search; null: no book moves.
+  explicit FixedDepthPlayer(const OpeningBook* book) : book_(book) {}
+
   ComputerMove play(Board& board) override;
   bool acceptsDraw(int /*offeringSide*/) const override { return true; }
 
@@ -19,10 +23,11 @@ class FixedDepthPlayer final : public ComputerPlayer {
   void setUseBook(bool on) { useBook_ = on; }
   // A new game: the history counters start again.
   void reset() { search_.reset(); }
-  // The search itself, with its book (a UCI session searches through it too).
+  // The search itself (a UCI session searches through it too).
   FixedDepthSearch& search() { return search_; }
 
  private:
+  const OpeningBook* book_;
   FixedDepthSearch search_;
   int depth_ = DefaultDepth;
   bool useBook_ = true;

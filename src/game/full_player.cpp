@@ -13,25 +13,10 @@ namespace {
 // A draw is taken while the last search's score for the computer was no better than this.
 constexpr int DrawAcceptCp = 0;
 
-// The legal move of board with m's squares and promotion, or the null move.
-Move legalTwin(Board& board, Move m) {
-  if (m.isNone()) return m;
-  Board scratch = board;
-  MoveList legal;
-  scratch.legalMoves(scratch.sideToMove, legal);
-  for (const Move candidate : legal) {
-    if (candidate.from() == m.from() && candidate.to() == m.to() &&
-        candidate.promotionPiece() == m.promotionPiece()) {
-      return candidate;
-    }
-  }
-  return Move();
-}
-
 }  // namespace
 
 FullPlayer::FullPlayer(const GameRecord& record, const OpeningBook* book)
-    : record_(record), backend_(book), depth_(DefaultDepth), service_(backend_, *this) {}
+    : record_(record), depth_(DefaultDepth), service_(backend_, book) {}
 
 FullPlayer::~FullPlayer() = default;
 
@@ -69,11 +54,15 @@ SearchJob FullPlayer::jobFor(const Board& board) const {
   setUp.setFromFen(record_.setUp != 0 ? record_.setupFen.c_str() : "D");
   const MoveList& played = record_.history.moves;
   std::vector<Move> moves(played.entries, played.entries + played.count);
-  if (playedFrom(setUp, moves).toFen() == board.toFen()) {
+  // The one replay of the game on a board for this search.
+  Board root = playedFrom(setUp, moves);
+  if (root.toFen() == board.toFen()) {
     job.setUp = setUp;
     job.moves = std::move(moves);
+    job.root = root;
   } else {
     job.setUp = board;
+    job.root = board;
   }
   return job;
 }
@@ -98,16 +87,17 @@ ComputerMove FullPlayer::play(Board& board) {
   }
   if (!timed || depthCapped_) limits.depth = depth_;
   limits.useBook = useBook_;
-  best_ = Move();
+  best_ = PlainMove();
   nodes_ = 0;
   fromBook_ = false;
   const auto started = std::chrono::steady_clock::now();
-  service_.start(std::move(job));
+  service_.start(std::move(job), *this);
   service_.waitIdle();
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   ComputerMove answer;
-  answer.move = legalTwin(board, best_);
+  // The search's answer becomes the game's move here, once.
+  answer.move = board.legalMove(best_);
   answer.timeUsedMs = static_cast<int>(elapsed.count());
   answer.nodes = fromBook_ ? -1 : nodes_;
   return answer;
@@ -123,7 +113,7 @@ void FullPlayer::startAnalysis(const Board& board) {
   SearchJob job = jobFor(board);
   job.limits.infinite = true;
   job.limits.useBook = false;
-  service_.start(std::move(job));
+  service_.start(std::move(job), *this);
 }
 
 void FullPlayer::stopAnalysis() { service_.stop(); }
@@ -136,8 +126,8 @@ void FullPlayer::progress(const SearchProgress& report) {
   if (listener_) listener_->thinking(report);
 }
 
-void FullPlayer::bookMove(Move) { fromBook_ = true; }
+void FullPlayer::bookMove(PlainMove) { fromBook_ = true; }
 
-void FullPlayer::bestMove(Move best, Move) { best_ = best; }
+void FullPlayer::bestMove(PlainMove best, PlainMove) { best_ = best; }
 
 }  // namespace corvane

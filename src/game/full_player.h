@@ -64,8 +64,8 @@ class FullPlayer final : public ComputerPlayer, private SearchReporter {
   SearchJob jobFor(const Board& board) const;
 
   void progress(const SearchProgress& report) override;
-  void bookMove(Move move) override;
-  void bestMove(Move best, Move ponder) override;
+  void bookMove(PlainMove move) override;
+  void bestMove(PlainMove best, PlainMove ponder) override;
 
   const GameRecord& record_;
   full::Backend backend_;
@@ -75,7 +75,7 @@ class FullPlayer final : public ComputerPlayer, private SearchReporter {
   PlayerClock clock_;
   ThinkingListener* listener_ = nullptr;
   // What the running search found, written on its thread.
-  Move best_;
+  PlainMove best_;
   std::int64_t nodes_ = 0;
   bool fromBook_ = false;
   int lastScore_ = 0;

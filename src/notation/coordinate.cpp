@@ -68,9 +68,9 @@ Move parseCoordinateMove(const char* word, Board& board) {
   return Move();
 }
 
-std::string coordinateText(Move m) {
-  std::string text = squareName(m.from()) + squareName(m.to());
-  if (m.isPromotion()) text += static_cast<char>(pieceLetter(m.promotionPiece()) - 'A' + 'a');
+std::string coordinateText(PlainMove m) {
+  std::string text = squareName(m.from) + squareName(m.to);
+  if (m.promotion != NoPiece) text += static_cast<char>(pieceLetter(m.promotion) - 'A' + 'a');
   return text;
 }
 

@@ -15,6 +15,7 @@ Move parseCoordinateMove(const char* word, Board& board);
 
 // The move as it is listed and sent: from-square, to-square and, for a promotion,
 // the lower-case piece letter (e2e4, e7e8q; castling is the king's move, e1g1).
-std::string coordinateText(Move m);
+std::string coordinateText(PlainMove m);
+inline std::string coordinateText(Move m) { return coordinateText(plainOf(m)); }
 
 }  // namespace corvane

@@ -75,7 +75,7 @@ TEST(FullThinking, LinesInTheProtocolsForm) {
   board.makeMove(e4);
   board.toggleSide();
   const Move e5 = parseCoordinateMove("e7e5", board);
-  const Move line[] = {e4, e5};
+  const PlainMove line[] = {plainOf(e4), plainOf(e5)};
   struct Case {
     int depth;
     int score;
@@ -98,7 +98,7 @@ TEST(FullThinking, LinesInTheProtocolsForm) {
     p.mate = c.mate;
     p.elapsed = std::chrono::microseconds(c.micros);
     p.nodes = c.nodes;
-    p.pv = std::span<const Move>(line, static_cast<std::size_t>(c.moves));
+    p.pv = std::span<const PlainMove>(line, static_cast<std::size_t>(c.moves));
     EXPECT_EQ(xboardThinkingLine(p), c.text);
   }
 }

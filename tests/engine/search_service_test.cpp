@@ -11,11 +11,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/board.h"
+#include "engine/book/book.h"
 #include "engine/classic/backend.h"
 #include "engine/classic/fixed_depth_search.h"
 #include "notation/coordinate.h"
@@ -35,8 +37,10 @@ class Recorder final : public SearchReporter {
   void progress(const SearchProgress& p) override {
     add("depth " + std::to_string(p.depth) + (p.pv.empty() ? "" : " " + coordinateText(p.pv[0])));
   }
-  void bookMove(Move m) override { add("book " + coordinateText(m)); }
-  void bestMove(Move best, Move) override { add("best " + (best ? coordinateText(best) : "0000")); }
+  void bookMove(PlainMove m) override { add("book " + coordinateText(m)); }
+  void bestMove(PlainMove best, PlainMove) override {
+    add("best " + (best ? coordinateText(best) : "0000"));
+  }
 
   std::vector<std::string> events() {
     std::lock_guard lock(mutex_);
@@ -78,23 +82,72 @@ class ScriptedBackend final : public SearchBackend {
   SearchOutcome run(const SearchJob& job, const SearchControl& control,
                     SearchReporter& reporter) override {
     ++runs;
-    Board root = job.root();
-    const Move move = parseCoordinateMove("e2e4", root);
+    Board root = job.root;
+    const PlainMove move = plainOf(parseCoordinateMove("e2e4", root));
     SearchProgress p;
     p.depth = 1;
-    p.pv = std::span<const Move>(&move, 1);
+    p.pv = std::span<const PlainMove>(&move, 1);
     reporter.progress(p);
     while (untilStopped && !control.stopped()) std::this_thread::sleep_for(100us);
     softAtEnd = control.softDeadline.load();
     hardAtEnd = control.hardDeadline.load();
-    return {move, Move()};
+    return {move, PlainMove()};
   }
 };
 
-SearchJob jobAt(const char* fen) {
+SearchJob jobAt(const char* fen, const char* move = nullptr) {
   SearchJob job;
   job.setUp = boardFrom(fen);
+  if (move) job.moves.push_back(parseCoordinateMove(move, job.setUp));
+  job.root = playedFrom(job.setUp, job.moves);
   return job;
+}
+
+// A book of one entry: move (coordinates) in the position of fen.
+OpeningBook bookOf(const char* fen, const char* move) {
+  Board board = boardFrom(fen);
+  std::string bytes;
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  put32(1);
+  for (int sq = 0; sq < 128; ++sq)
+    bytes += static_cast<char>(onBoard(sq) && !board.isEmpty(sq) ? board.codeAt(sq) : 0);
+  bytes += static_cast<char>(board.sideToMove);
+  bytes += static_cast<char>(board.castlingRights);
+  bytes += static_cast<char>(board.epSquare);
+  put32(parseCoordinateMove(move, board).word());
+  OpeningBook book;
+  std::istringstream in(bytes);
+  book.load(in);
+  return book;
+}
+
+TEST(SearchService, TheBookAnswersBeforeAnyBackendButNeverForAHeldSearch) {
+  const OpeningBook book = bookOf(kStart, "d2d4");
+  ScriptedBackend backend;
+  backend.untilStopped = false;
+  Recorder recorder;
+  SearchService service(backend, &book);
+  service.start(jobAt(kStart), recorder);
+  service.waitIdle();
+  EXPECT_EQ(recorder.events(), (std::vector<std::string>{"book d2d4", "best d2d4"}));
+  EXPECT_EQ(backend.runs.load(), 0);
+  // Held searches, a job without the book and a position the book lacks are searched.
+  for (const char* kind : {"infinite", "ponder", "no book", "not in the book"}) {
+    SCOPED_TRACE(kind);
+    const std::string k = kind;
+    SearchJob job = jobAt(kStart, k == "not in the book" ? "e2e4" : nullptr);
+    job.limits.infinite = k == "infinite";
+    job.limits.ponder = k == "ponder";
+    job.limits.useBook = k != "no book";
+    const std::size_t before = recorder.events().size();
+    service.start(job, recorder);
+    ASSERT_TRUE(recorder.waitFor(before + 1));
+    service.stop();
+    EXPECT_EQ(recorder.events()[before].rfind("depth 1 ", 0), 0u);
+  }
+  EXPECT_EQ(backend.runs.load(), 4);
 }
 
 TEST(SearchService, AHeldSearchAnswersOnlyAtStopAndStopAnswersAnyRunningSearch) {
@@ -104,10 +157,10 @@ TEST(SearchService, AHeldSearchAnswersOnlyAtStopAndStopAnswersAnyRunningSearch) 
     ScriptedBackend backend;
     backend.untilStopped = false;
     Recorder recorder;
-    SearchService service(backend, recorder);
+    SearchService service(backend, nullptr);
     SearchJob job = jobAt(kStart);
     (ponder ? job.limits.ponder : job.limits.infinite) = true;
-    service.start(job);
+    service.start(job, recorder);
     ASSERT_TRUE(recorder.waitFor(1));
     EXPECT_FALSE(recorder.waitFor(2, 50ms));
     EXPECT_TRUE(service.searching());
@@ -121,13 +174,13 @@ TEST(SearchService, AHeldSearchAnswersOnlyAtStopAndStopAnswersAnyRunningSearch) 
   FixedDepthSearch engine;
   FixedDepthBackend backend(engine);
   Recorder recorder;
-  SearchService service(backend, recorder);
+  SearchService service(backend, nullptr);
   int answers = 0;
   for (const auto after : {0us, 10us, 300us, 3000us, 30000us}) {
     SearchJob job = jobAt(kStart);
     job.limits.infinite = true;
     job.limits.useBook = false;
-    service.start(job);
+    service.start(job, recorder);
     std::this_thread::sleep_for(after);
     service.stop();
     ++answers;
@@ -139,11 +192,11 @@ TEST(SearchService, AHeldSearchAnswersOnlyAtStopAndStopAnswersAnyRunningSearch) 
 TEST(SearchService, PonderhitStartsTheClockAndTheAlarmStopsAtTheHardDeadline) {
   ScriptedBackend backend;
   Recorder recorder;
-  SearchService service(backend, recorder);
+  SearchService service(backend, nullptr);
   SearchJob job = jobAt(kStart);
   job.limits.ponder = true;
   job.limits.moveTime = 200;  // stopped after 150 ms of it, the overhead kept back
-  service.start(job);
+  service.start(job, recorder);
   ASSERT_TRUE(recorder.waitFor(1));
   // No clock runs while pondering.
   EXPECT_FALSE(recorder.waitFor(2, 300ms));
@@ -160,7 +213,7 @@ TEST(SearchService, PonderhitStartsTheClockAndTheAlarmStopsAtTheHardDeadline) {
 
   // Pondering and infinite: ponderhit starts no clock, the answer still waits for stop.
   job.limits.infinite = true;
-  service.start(job);
+  service.start(job, recorder);
   ASSERT_TRUE(recorder.waitFor(3));
   service.ponderHit();
   EXPECT_FALSE(recorder.waitFor(4, 300ms));
@@ -176,12 +229,12 @@ TEST(SearchService, ANewJobFirstAnswersTheRunningOneAndTheEndStopsASearch) {
   ScriptedBackend backend;
   Recorder recorder;
   {
-    SearchService service(backend, recorder);
+    SearchService service(backend, nullptr);
     SearchJob job = jobAt(kStart);
     job.limits.infinite = true;
-    service.start(job);
+    service.start(job, recorder);
     ASSERT_TRUE(recorder.waitFor(1));
-    service.start(jobAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
+    service.start(jobAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), recorder);
     ASSERT_TRUE(recorder.waitFor(3));
     EXPECT_EQ(recorder.events(),
               (std::vector<std::string>{"depth 1 e2e4", "best e2e4", "depth 1 e2e4"}));
@@ -211,8 +264,7 @@ TEST(SearchService, TheDefaultBudgetReadsTheClockOfTheSideToMove) {
   const ScriptedBackend backend;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SearchJob job = jobAt(kStart);
-    if (c.movesPlayed == 1) job.moves.push_back(parseCoordinateMove("e2e4", job.setUp));
+    SearchJob job = jobAt(kStart, c.movesPlayed == 1 ? "e2e4" : nullptr);
     job.limits.time[0] = c.white;
     job.limits.time[1] = c.black;
     job.limits.moveTime = c.moveTime;
@@ -230,18 +282,17 @@ TEST(SearchService, TheFixedDepthBackendReportsEveryDepthAndTheMoveOfTheLast) {
   FixedDepthSearch engine;
   FixedDepthBackend backend(engine);
   Recorder recorder;
-  SearchService service(backend, recorder);
-  SearchJob job = jobAt(kStart);
-  job.moves.push_back(parseCoordinateMove("e2e4", job.setUp));
+  SearchService service(backend, nullptr);
+  SearchJob job = jobAt(kStart, "e2e4");
   job.limits.depth = 3;
-  service.start(job);
+  service.start(job, recorder);
   service.waitIdle();
   std::vector<std::string> events = recorder.events();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[2].substr(0, 7), "depth 3");
   EXPECT_EQ("best" + events[2].substr(7), events[3]);
   // No legal move: a depth 0 report and the null move.
-  service.start(jobAt("7k/6Q1/6K1/8/8/8/8/8 b - -"));
+  service.start(jobAt("7k/6Q1/6K1/8/8/8/8/8 b - -"), recorder);
   service.waitIdle();
   events = recorder.events();
   EXPECT_EQ(std::vector<std::string>(events.begin() + 4, events.end()),

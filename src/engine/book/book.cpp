@@ -94,6 +94,12 @@ void OpeningBook::load(std::istream& in, std::uint64_t bytes) {
   }
 }
 
+Move OpeningBook::legalMove(const Board& board) const {
+  if (board.sideToMove != White && board.sideToMove != Black) return Move();
+  const Move word = lookup(board, board.sideToMove);
+  return word ? board.legalMove(plainOf(word)) : Move();
+}
+
 Move OpeningBook::lookup(const Board& board, int side) const {
   if (entries_.empty()) return Move();
   // Values that a stored byte cannot hold match no entry.

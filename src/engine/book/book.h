@@ -45,6 +45,10 @@ class OpeningBook {
   void load(std::istream& in, std::uint64_t bytes = 0);
   // The first matching entry's move, or the word 0 when the position is not in the book.
   Move lookup(const Board& board, int side) const;
+  // The legal move of board's side to move that the book's word names (the
+  // generator's word, with every flag), or the null move: not in the book, or
+  // a word that is no legal move there. The board keeps its piece-table order.
+  Move legalMove(const Board& board) const;
   // Every entry read, repeated positions included.
   int positionCount() const { return count_; }
   // "Book Report", the rule and the count; no line end at its end.

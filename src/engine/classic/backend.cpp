@@ -10,15 +10,17 @@ namespace {
 
 constexpr int CentipawnsPerPawn = 100;
 
-// Mates are counted in moves, everything else in centipawns.
-SearchProgress progressOf(const DepthResult& d) {
+// Mates are counted in moves, everything else in centipawns; line holds the
+// report's one move.
+SearchProgress progressOf(const DepthResult& d, PlainMove& line) {
+  line = plainOf(d.move);
   SearchProgress report;
   report.depth = d.depth;
   report.mate = d.mateIn != 0;
   report.score = report.mate ? d.mateIn : d.score * CentipawnsPerPawn / pieceValue[Pawn];
   report.nodes = d.nodes;
   report.elapsed = d.elapsed;
-  report.pv = std::span<const Move>(&d.move, 1);
+  report.pv = std::span<const PlainMove>(&line, 1);
   return report;
 }
 
@@ -27,16 +29,7 @@ SearchProgress progressOf(const DepthResult& d) {
 SearchOutcome FixedDepthBackend::run(const SearchJob& job, const SearchControl& control,
                                      SearchReporter& reporter) {
   const SearchLimits& limits = job.limits;
-  const Board root = job.root();
-  board_ = root;
-  // A held search plays no book move: its answer is for a position still to come.
-  if (limits.useBook && !limits.infinite && !limits.ponder) {
-    const Move book = search_.bookMove(root, root.sideToMove);
-    if (book) {
-      reporter.bookMove(book);
-      return {book, Move()};
-    }
-  }
+  const Board& root = job.root;
   DeepeningPlan plan;
   plan.maxDepth = limits.depth > 0 ? limits.depth : MaxSearchPly;
   if (limits.mate > 0) plan.maxDepth = std::min(plan.maxDepth, 2 * limits.mate);
@@ -46,15 +39,17 @@ SearchOutcome FixedDepthBackend::run(const SearchJob& job, const SearchControl& 
   plan.softDeadline = &control.softDeadline;
   plan.hardDeadline = &control.hardDeadline;
   const DepthResult result =
-      deepen(search_, board_, root, plan, control.stop,
-             [&](const DepthResult& d) { reporter.progress(progressOf(d)); });
+      deepen(search_, board_, root, plan, control.stop, [&](const DepthResult& d) {
+        PlainMove line;
+        reporter.progress(progressOf(d, line));
+      });
   if (result.depth == 0) {
     SearchProgress none;
     none.mate = result.score == MatedScore;
     reporter.progress(none);
     return {};
   }
-  return {result.move, Move()};
+  return {plainOf(result.move), PlainMove()};
 }
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
-// The fixed-depth search as a search service's backend: the book, then the
-// deepening, each finished depth reported with its one-move line.
+// The fixed-depth search as a search service's backend: the deepening, each
+// finished depth reported with its one-move line.
 #pragma once
 
 #include "board/board.h"

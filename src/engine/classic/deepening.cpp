@@ -53,7 +53,6 @@ DepthResult deepen(FixedDepthSearch& engine, Board& board, const Board& root,
     board = root;
     FixedSearchRequest request;
     request.depth = depth;
-    request.useBook = false;
     // Depth 1 takes well under a millisecond and always leaves a move to play.
     if (depth != FirstDepth) {
       request.stop = &stop;

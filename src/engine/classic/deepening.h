@@ -40,7 +40,7 @@ struct DeepeningPlan {
 // the engine's board (board, set back to root before every depth). Depth 1
 // always finishes; a deeper depth that stop or the node budget cuts short is
 // discarded. Calls finished after every finished depth; returns the deepest
-// one. The book is not consulted.
+// one.
 DepthResult deepen(FixedDepthSearch& engine, Board& board, const Board& root,
                    const DeepeningPlan& plan, const std::atomic<bool>& stop,
                    const std::function<void(const DepthResult&)>& finished);

@@ -98,24 +98,6 @@ void FixedDepthSearch::addHistory(Move m, int depth) {
   if (counter >= (1 << PackedScoreBits)) historyWide_ = true;
 }
 
-Move FixedDepthSearch::legalBookMove(const Board& board, Move word, int side) {
-  // Legality is tried on a copy: the game board's piece-table order must stay
-  // exactly as the probe found it.
-  Board copy = board;
-  MoveList legal;
-  copy.legalMoves(side, legal);
-  for (const Move m : legal)
-    if (m.from() == word.from() && m.to() == word.to() &&
-        m.promotionPiece() == word.promotionPiece())
-      return m;
-  return Move();
-}
-
-Move FixedDepthSearch::bookMove(const Board& board, int side) const {
-  const Move found = book_.lookup(board, side);
-  return found ? legalBookMove(board, found, side) : Move();
-}
-
 // Out of line and cold: the search only pays for the comparison that leads here.
 [[gnu::cold, gnu::noinline]] bool FixedDepthSearch::limitReached() {
   if (!stopped_ && nodeCount_ < nodeLimit_ &&
@@ -152,17 +134,6 @@ Move FixedDepthSearch::chooseMove(Board& board, const FixedSearchRequest& reques
   begin(board, request);
   if (side != White && side != Black) return Move();
   evaluator_.prepare(board);
-  if (request.useBook) {
-    const auto start = Clock::now();
-    const Move legal = bookMove(board, side);
-    const auto end = Clock::now();
-    if (legal) {
-      bestMove_ = legal;
-      nodeCount_ = -1;
-      timeUsed_ = elapsedMs(start, end);
-      return bestMove_;
-    }
-  }
   const auto start = Clock::now();
   rootScore_ = search(side, maxDepth_, -RootWindow, RootWindow, evaluator_.base(*board_));
   timeUsed_ = elapsedMs(start, Clock::now());

@@ -1,7 +1,7 @@
-// The fixed-depth search: evaluation tables per search, the opening book, and
-// a full-width alpha-beta search of the depth asked for, with history
-// ordering. Each call brings its board and its request. It never prints: it
-// returns moves and figures for the console and protocol code to format.
+// The fixed-depth search: evaluation tables per search and a full-width
+// alpha-beta search of the depth asked for, with history ordering. Each call brings its board and
+// its request. It never prints: it returns moves and figures for the console and protocol code to
+// format.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,6 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "engine/book/book.h"
 #include "engine/classic/evaluate.h"
 #include "engine/classic/move_ordering.h"
 
@@ -35,7 +34,6 @@ constexpr std::int64_t LimitPollInterval = 4096;
 // What one search is asked for, by value.
 struct FixedSearchRequest {
   int depth = DefaultDepth;  // plies, kept within 1..MaxSearchPly: each has its own move list
-  bool useBook = true;
   // A flag another thread may raise and a budget of nodes, both looked at
   // every LimitPollInterval nodes. A search cut short by either reports
   // stopped(); its move and score then mean nothing.
@@ -47,14 +45,14 @@ class FixedDepthSearch {
  public:
   FixedDepthSearch();
 
-  // The whole of a computer move for the side to move of board: tables, book,
-  // search, timing. Every trial move is made and unmade on board (which can
-  // reorder its piece table). Returns the word 0 when the side has no legal
-  // move (or is not 64 or 32).
+  // The whole of a computer move for the side to move of board: tables,
+  // search, timing (the book is the caller's). Every trial move is made and unmade on board (which
+  // can reorder its piece table). Returns the word 0 when the side has no legal move (or is not 64
+  // or 32).
   Move chooseMove(Board& board, const FixedSearchRequest& request);
   // The recursive search on board; depth is the remaining depth (clamped to
   // 0..request.depth), the root being depth == request.depth. Scores with the
-  // tables of the last prepareEvaluation; the book is not asked.
+  // tables of the last prepareEvaluation.
   int alphaBeta(Board& board, const FixedSearchRequest& request, int side, int depth, int alpha,
                 int beta);
   // Rebuilds the evaluation tables for board as it is (chooseMove does this
@@ -62,20 +60,16 @@ class FixedDepthSearch {
   void prepareEvaluation(const Board& board) { evaluator_.prepare(board); }
   // Clears the history counters, nodeCount and bestMove (a new game).
   void reset();
-  // The legal move the book gives for side in board's position, or 0 (a probe only).
-  Move bookMove(const Board& board, int side) const;
 
   bool stopped() const { return stopped_; }
-  // Milliseconds of the last search, or of the last book probe.
+  // Milliseconds of the last search.
   int timeUsed() const { return timeUsed_; }
-  // Nodes entered by the last search, the root included; -1 when the move came
-  // from the book. 64-bit: a deep search can pass 2^31 nodes.
+  // Nodes entered by the last search, the root included. 64-bit: a deep
+  // search can pass 2^31 nodes.
   std::int64_t nodeCount() const { return nodeCount_; }
   Move bestMove() const { return bestMove_; }
-  // Score the root search returned (0 when the book supplied the move).
+  // Score the root search returned.
   int rootScore() const { return rootScore_; }
-  OpeningBook& book() { return book_; }
-  const OpeningBook& book() const { return book_; }
   std::int32_t historyAt(int fromTo) const { return historyTable_[fromTo & (HistorySize - 1)]; }
   // Whether the search may use the processor's SSE4.1 when it has it (on by
   // default). Off, the portable code runs, so that a test can compare the two.
@@ -89,8 +83,6 @@ class FixedDepthSearch {
   struct KeyedSink;
   void clearHistory();
   void addHistory(Move m, int depth);
-  // The legal move of board's position that matches the book's word, or 0.
-  static Move legalBookMove(const Board& board, Move word, int side);
   // Takes the board and the request of a call.
   void begin(Board& board, const FixedSearchRequest& request);
   // True once the stop flag is up or the node budget spent; sets stopped_.
@@ -105,7 +97,6 @@ class FixedDepthSearch {
   bool historyWide_ = false;  // some counter has reached 2^22 since the last clear
   int timeUsed_ = 0;
   Move bestMove_;
-  OpeningBook book_;
   Board* board_ = nullptr;  // the call's board
   int maxDepth_ = DefaultDepth;
   int rootScore_ = 0;

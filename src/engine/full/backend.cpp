@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/full/bridge.h"
+
 namespace corvane::full {
 
 namespace {
@@ -14,13 +16,11 @@ struct KeptLine {
   int score = 0;
 };
 
-// Turns the full search's lines into Corvane moves on the job's board; only
-// the lines the interface asked for are passed on, and the finished
-// iteration's lines are kept.
+// Passes on the full search's lines as plain moves, only those the interface
+// asked for, and keeps the finished iteration's lines.
 class LineReporter final : public Reporter {
  public:
-  LineReporter(const Board& root, SearchReporter& out, int shownLines)
-      : root_(root), out_(out), shownLines_(shownLines) {}
+  LineReporter(SearchReporter& out, int shownLines) : out_(out), shownLines_(shownLines) {}
 
   std::span<const KeptLine> kept() const {
     return std::span<const KeptLine>(kept_, static_cast<std::size_t>(keptCount_));
@@ -37,15 +37,9 @@ class LineReporter final : public Reporter {
       }
     }
     if (info.multipv > shownLines_) return;
-    Board board = root_;
-    int count = 0;
-    for (int i = 0; i < info.pvLength && count < MaxPly; ++i) {
-      const corvane::Move m = Position::toBoardMove(info.pv[i], board);
-      if (m.isNone()) break;
-      line_[count++] = m;
-      board.makeMove(m);
-      board.toggleSide();
-    }
+    // The line's moves were played by the search: each is legal after the last.
+    const int count = std::min(info.pvLength, MaxPly);
+    for (int i = 0; i < count; ++i) line_[i] = plainMove(info.pv[i]);
     SearchProgress p;
     p.depth = info.depth;
     p.selDepth = info.seldepth;
@@ -58,19 +52,28 @@ class LineReporter final : public Reporter {
     p.nodes = info.nodes;
     p.elapsed = info.elapsed;
     p.hashFull = info.hashfull;
-    p.pv = std::span<const corvane::Move>(line_, static_cast<std::size_t>(count));
+    p.pv = std::span<const PlainMove>(line_, static_cast<std::size_t>(count));
     out_.progress(p);
   }
 
  private:
-  const Board& root_;
   SearchReporter& out_;
   int shownLines_;
-  corvane::Move line_[MaxPly];
+  PlainMove line_[MaxPly];
   KeptLine kept_[StrengthLines];
   int keptCount_ = 0;
   int keptDepth_ = 0;
 };
+
+// Whether m is a legal move of pos (a reply taken from the table may not be).
+bool isLegalIn(const Position& pos, Move m) {
+  MoveList legal;
+  pos.generateLegal(legal);
+  for (int i = 0; i < legal.count; ++i) {
+    if (legal.moves[i] == m) return true;
+  }
+  return false;
+}
 
 // A seed for one position: the same position and seed draw the same.
 std::uint64_t positionSeed(std::uint64_t seed, Key key) {
@@ -107,34 +110,9 @@ std::optional<TimeBudget> Backend::timeBudget(const SearchJob& job) const {
 SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
                            SearchReporter& reporter) {
   const SearchLimits& limits = job.limits;
-  Board root = job.root();
-  // A held search plays no book move: its answer is for a position still to come.
-  if (book_ && limits.useBook && !limits.infinite && !limits.ponder) {
-    const corvane::Move word = book_->lookup(root, root.sideToMove);
-    if (word) {
-      corvane::MoveList legal;
-      Board copy = root;
-      copy.legalMoves(copy.sideToMove, legal);
-      for (const corvane::Move m : legal) {
-        if (m.from() == word.from() && m.to() == word.to() &&
-            m.promotionPiece() == word.promotionPiece()) {
-          reporter.bookMove(m);
-          return {m, corvane::Move()};
-        }
-      }
-    }
-  }
-  // The game's positions before the root, for repetitions.
   Position pos;
-  if (!pos.setFrom(job.setUp)) return {};
   std::vector<Key> keys;
-  keys.reserve(job.moves.size());
-  for (const corvane::Move m : job.moves) {
-    keys.push_back(pos.key());
-    Position next;
-    pos.play(Position::fromBoardMove(m), next);
-    pos = next;
-  }
+  if (!rootOf(job, pos, keys)) return {};
   const int kept = static_cast<int>(std::min<std::size_t>(keys.size(), MaxGameKeys));
 
   Limits fl;
@@ -151,11 +129,10 @@ SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
   fl.mate = limits.mate;
   fl.softDeadline = &control.softDeadline;
   fl.hardDeadline = &control.hardDeadline;
-  const std::optional<TimeBudget> budget = timeBudget(job);
   // A clock's share stretches with the search's doubts; movetime is exact.
-  if (budget && limits.moveTime < 0) fl.softSpan = budget->soft;
+  if (control.budget && limits.moveTime < 0) fl.softSpan = control.budget->soft;
 
-  LineReporter lines(root, reporter, shownLines);
+  LineReporter lines(reporter, shownLines);
   const Result r =
       search_.search(pos, keys.data() + (keys.size() - kept), kept, fl, control.stop, &lines);
   if (r.best.isNone()) {
@@ -179,15 +156,13 @@ SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
       reply = lines.kept()[static_cast<std::size_t>(pick)].reply;
     }
   }
-  const corvane::Move best = Position::toBoardMove(chosen, root);
-  corvane::Move ponder;
-  if (reply && best) {
-    Board after = root;
-    after.makeMove(best);
-    after.toggleSide();
-    ponder = Position::toBoardMove(reply, after);
+  PlainMove ponder;
+  if (reply) {
+    Position after;
+    pos.play(chosen, after);
+    if (isLegalIn(after, reply)) ponder = plainMove(reply);
   }
-  return {best, ponder};
+  return {plainMove(chosen), ponder};
 }
 
 }  // namespace corvane::full

@@ -1,12 +1,11 @@
-// The full search as a search service's backend: the book, then the full
-// search on the job's position with the game's earlier positions for
-// repetitions, its lines reported as Corvane moves.
+// The full search as a search service's backend: the full search on the
+// job's position with the game's earlier positions for repetitions, its lines
+// reported as plain moves.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "engine/book/book.h"
 #include "engine/full/search.h"
 #include "engine/full/strength.h"
 #include "engine/full/time_manager.h"
@@ -16,9 +15,7 @@ namespace corvane::full {
 
 class Backend final : public SearchBackend {
  public:
-  // book may be null: no book moves.
-  explicit Backend(const OpeningBook* book, int hashMiB = DefaultHashMiB)
-      : book_(book), search_(hashMiB) {}
+  explicit Backend(int hashMiB = DefaultHashMiB) : search_(hashMiB) {}
 
   SearchOutcome run(const SearchJob& job, const SearchControl& control,
                     SearchReporter& reporter) override;
@@ -36,7 +33,6 @@ class Backend final : public SearchBackend {
   void setStrengthSeed(std::uint64_t seed) { strengthSeed_ = seed; }
 
  private:
-  const OpeningBook* book_;
   Search search_;
   milliseconds overhead_ = MoveOverhead;
   std::optional<StrengthLevel> strength_;

@@ -1,5 +1,7 @@
 #include "engine/full/position.h"
 
+#include <utility>
+
 namespace corvane::full {
 
 namespace {
@@ -19,9 +21,6 @@ struct CastlingKeepTable {
   }
 };
 constexpr CastlingKeepTable CastlingKeep{};
-
-constexpr int bitOf0x88(int s) { return (s & 7) + 8 * (s >> 4); }
-constexpr int square0x88(int s) { return (s & 7) + 16 * (s >> 3); }
 
 }  // namespace
 
@@ -79,22 +78,19 @@ void Position::finish() {
   discoverers_ = sliderBlockers(them) & pieces(side_);
 }
 
-bool Position::setFrom(const Board& board) {
+bool Position::setFrom(const Placement& placement) {
   clear();
-  if (board.sideToMove != White && board.sideToMove != Black) return false;
+  if (placement.side != WhiteSide && placement.side != BlackSide) return false;
   for (int s = 0; s < 64; ++s) {
-    const int code = board.codeAt(square0x88(s));
-    if (code == 0) continue;
-    const int colour = pieceColour(code) == Black ? BlackSide : WhiteSide;
-    put(makePiece(colour, pieceType(code)), s);
+    if (placement.pieces[s] != 0) put(placement.pieces[s], s);
   }
   if (bitCount(pieces(WhiteSide, King)) != 1 || bitCount(pieces(BlackSide, King)) != 1) {
     return false;
   }
-  side_ = board.sideToMove == Black ? BlackSide : WhiteSide;
+  side_ = placement.side;
   if (side_ == BlackSide) key_ ^= Zobrist.blackToMove;
   // Rights whose king or rook is not at home cannot be used.
-  int rights = board.castlingRights & AllCastlingRights;
+  int rights = placement.castling & AllCastlingRights;
   const auto home = [&](int s, int piece) { return board_[s] == piece; };
   if (!home(4, makePiece(WhiteSide, King))) rights &= ~(WhiteKingside | WhiteQueenside);
   if (!home(60, makePiece(BlackSide, King))) rights &= ~(BlackKingside | BlackQueenside);
@@ -106,26 +102,19 @@ bool Position::setFrom(const Board& board) {
   key_ ^= Zobrist.castling[castling_];
   // An en-passant square counts only when a pawn can take there (as the key
   // of a repetition must see it).
-  if (board.epSquare != 0 && onBoard(board.epSquare)) {
-    const int ep = bitOf0x88(board.epSquare);
+  const int ep = placement.enPassant;
+  if (ep >= 0 && ep < 64) {
     const int expectedRank = side_ == WhiteSide ? 5 : 2;
     if (rankOfBit(ep) == expectedRank && (pawnAttacks(side_ ^ 1, ep) & pieces(side_, Pawn))) {
       ep_ = ep;
       key_ ^= Zobrist.enPassantFile[fileOfBit(ep)];
     }
   }
-  halfmove_ = board.nonPawnPlies < 0 ? 0 : board.nonPawnPlies;
+  halfmove_ = placement.halfmoves < 0 ? 0 : placement.halfmoves;
   finish();
   // The side not to move may not be in check.
   if (attackersTo(kingSquare(side_ ^ 1), occupied()) & pieces(side_)) return false;
   return true;
-}
-
-bool Position::setFromFen(const char* fen) {
-  Board board;
-  if (board.setFromFen(fen) != FenOk) return false;
-  board.repairSetUp();
-  return setFrom(board);
 }
 
 Key Position::computeKey() const {
@@ -438,24 +427,6 @@ bool Position::seeAtLeast(Move m, int threshold) const {
 bool Position::insufficientMaterial() const {
   if (byType_[Pawn] | byType_[Rook] | byType_[Queen]) return false;
   return bitCount(byType_[Knight] | byType_[Bishop]) <= 1;
-}
-
-Move Position::fromBoardMove(corvane::Move m) {
-  if (m.isNone()) return Move();
-  const int from = bitOf0x88(m.from()), to = bitOf0x88(m.to());
-  if (m.isCastle()) return Move::make(from, to, CastlingMove);
-  if (m.isEnPassant()) return Move::make(from, to, EnPassantMove);
-  if (m.isPromotion()) return Move::make(from, to, PromotionMove, m.promotionPiece());
-  return Move::make(from, to);
-}
-
-corvane::Move Position::toBoardMove(Move m, Board& board) {
-  corvane::MoveList legal;
-  board.legalMoves(board.sideToMove, legal);
-  for (corvane::Move candidate : legal) {
-    if (fromBoardMove(candidate) == m) return candidate;
-  }
-  return corvane::Move();
 }
 
 }  // namespace corvane::full

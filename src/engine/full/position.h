@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "board/board.h"
 #include "board/types.h"
 #include "engine/full/attacks.h"
 
@@ -82,12 +81,20 @@ struct ZobristKeys {
 };
 inline constexpr ZobristKeys Zobrist{};
 
+// A position's parts as a reader hands them over, before the position checks them.
+struct Placement {
+  std::uint8_t pieces[64] = {};  // makePiece(colour, type) on each square, 0 when empty
+  int side = WhiteSide;
+  int castling = 0;          // rights as given; those whose king or rook is not at home go
+  int enPassant = NoSquare;  // the square a pawn passed; kept only where a pawn can take
+  int halfmoves = 0;         // plies since a capture or a pawn move; negative counts as 0
+};
+
 class Position {
  public:
-  // The position of a Board (its pieces, side, castling rights, en-passant
-  // square and halfmove count). False when the board holds no game or a side
-  // lacks its king.
-  bool setFrom(const Board& board);
+  // False when a side lacks its one king or the side not to move is in check.
+  bool setFrom(const Placement& placement);
+  // A FEN text (the board's reader, through the bridge).
   bool setFromFen(const char* fen);
 
   int sideToMove() const { return side_; }
@@ -145,9 +152,6 @@ class Position {
   }
   // The key recomputed from the pieces (for checks).
   Key computeKey() const;
-  // The Corvane move word of m on board (which must be this position), or 0.
-  static corvane::Move toBoardMove(Move m, Board& board);
-  static Move fromBoardMove(corvane::Move m);
 
  private:
   void clear();

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/classic/fixed_depth_search.h"
 
 namespace corvane {
 namespace {
@@ -279,25 +278,21 @@ TEST_F(BookFile, EveryLookupGivesWhatAScanOfTheFileGives) {
   EXPECT_LT(found, probes / 2);
 }
 
-TEST_F(BookFile, EnginePlaysALegalBookMoveWithoutSearching) {
+TEST_F(BookFile, ALegalBookMoveIsTheGeneratorsWord) {
   // The stored word lacks the double-push flag: the generator's word is played.
   std::vector<unsigned char> bytes;
   put32(bytes, 1);
   putEntry(bytes, kStart, E2E4 & ~MoveDoublePush);
   Board board;
   ASSERT_EQ(board.setFromFen(kStart), FenOk);
-  FixedDepthSearch engine;
-  ASSERT_TRUE(engine.book().load(write(bytes)));
-  EXPECT_EQ(engine.chooseMove(board, {}), Move(E2E4));
-  EXPECT_EQ(engine.bestMove(), Move(E2E4));
-  EXPECT_EQ(engine.nodeCount(), -1);
-  EXPECT_GE(engine.timeUsed(), 0);
-
-  engine.chooseMove(board, {.depth = 2, .useBook = false});
-  EXPECT_GT(engine.nodeCount(), 0);
+  OpeningBook book;
+  ASSERT_TRUE(book.load(write(bytes)));
+  EXPECT_EQ(book.legalMove(board), Move(E2E4));
+  ASSERT_EQ(board.setFromFen(kAfterE4), FenOk);
+  EXPECT_EQ(book.legalMove(board), Move());  // not in the book
 }
 
-TEST_F(BookFile, IllegalBookMoveIsSearchedInstead) {
+TEST_F(BookFile, AWordThatIsNoLegalMoveGivesNone) {
   struct Case {
     const char* name;
     const char* fen;
@@ -318,16 +313,10 @@ TEST_F(BookFile, IllegalBookMoveIsSearchedInstead) {
     putEntry(bytes, c.fen, c.move);
     Board board;
     ASSERT_EQ(board.setFromFen(c.fen), FenOk);
-    FixedDepthSearch engine;
-    ASSERT_TRUE(engine.book().load(write(bytes)));
-    ASSERT_NE(engine.book().lookup(board, board.sideToMove), Move());
-    const Move m = engine.chooseMove(board, {.depth = 2});
-    EXPECT_GT(engine.nodeCount(), 0);
-    MoveList legal;
-    board.legalMoves(board.sideToMove, legal);
-    bool isLegal = false;
-    for (Move l : legal) isLegal = isLegal || l == m;
-    EXPECT_TRUE(isLegal);
+    OpeningBook book;
+    ASSERT_TRUE(book.load(write(bytes)));
+    ASSERT_NE(book.lookup(board, board.sideToMove), Move());
+    EXPECT_EQ(book.legalMove(board), Move());
   }
 }
 
@@ -348,11 +337,10 @@ TEST_F(BookFile, BookProbeLeavesTheTableOrderAlone) {
   std::vector<unsigned char> bytes;
   put32(bytes, 1);
   putEntry(bytes, "4k3/8/8/1P1p4/4P3/8/8/4K3 b - -", 0x64 | 0x74 << 8 | 14 << 20);  // e8e7
-  FixedDepthSearch engine;
-  ASSERT_TRUE(engine.book().load(write(bytes)));
+  OpeningBook book;
+  ASSERT_TRUE(book.load(write(bytes)));
   const Board before = board;
-  EXPECT_EQ(engine.chooseMove(board, {}).fromTo(), 0x7464);
-  EXPECT_EQ(engine.nodeCount(), -1);
+  EXPECT_EQ(book.legalMove(board).fromTo(), 0x7464);
   for (int e = 0; e < PieceSlots; ++e) {
     EXPECT_EQ(board.pieces[e].code, before.pieces[e].code) << e;
     if (board.pieces[e].code != 0) {

@@ -51,7 +51,7 @@ TEST(ClearTeam, SearchStartsNoThreads) {
   Board board;
   ASSERT_EQ(board.setFromFen("D"), FenOk);
   FixedDepthSearch engine;
-  ASSERT_NE(engine.chooseMove(board, {.depth = 1, .useBook = false}), Move());
+  ASSERT_NE(engine.chooseMove(board, {.depth = 1}), Move());
   engine.reset();
   EXPECT_EQ(threadsOfThisProcess(), before);
 }

@@ -92,13 +92,13 @@ TEST(Deepening, EngineLimitsStopTheSearchAndLeaveTheNextOneWhole) {
   Board board = boardFrom("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -");
   const Board root = board;
   FixedDepthSearch engine;
-  engine.chooseMove(board, {.depth = 5, .useBook = false, .nodeLimit = 10000});
+  engine.chooseMove(board, {.depth = 5, .nodeLimit = 10000});
   EXPECT_TRUE(engine.stopped());
   // The cut is found within one poll interval plus one node's leaves.
   EXPECT_LT(engine.nodeCount(), 10000 + 2 * LimitPollInterval);
 
   board = root;
-  const Move m = engine.chooseMove(board, {.depth = 5, .useBook = false});
+  const Move m = engine.chooseMove(board, {.depth = 5});
   EXPECT_FALSE(engine.stopped());
   Board referenceBoard = root;
   testing::ReferenceSearch reference(referenceBoard);

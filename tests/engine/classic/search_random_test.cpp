@@ -61,7 +61,7 @@ TEST(Search, AgreesWithTheReferenceAfterRandomPlay) {
       Board referenceBoard = board;
       FixedDepthSearch engine;
       testing::ReferenceSearch reference(referenceBoard);
-      const Move chosen = engine.chooseMove(engineBoard, {.depth = depth, .useBook = false});
+      const Move chosen = engine.chooseMove(engineBoard, {.depth = depth});
       const int score = reference.run(referenceBoard.sideToMove, depth);
       ASSERT_EQ(chosen, reference.best);
       ASSERT_EQ(engine.rootScore(), score);

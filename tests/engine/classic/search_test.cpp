@@ -72,7 +72,7 @@ TEST(Search, AgreesWithTheReferenceOnMoveScoreNodesHistoryAndTableOrder) {
         engine.allowProcessorExtensions(extensions);
         testing::ReferenceSearch reference(referenceBoard);
 
-        const Move chosen = engine.chooseMove(board, {.depth = depth, .useBook = false});
+        const Move chosen = engine.chooseMove(board, {.depth = depth});
         const int referenceScore = reference.run(sideOf(referenceBoard), depth);
 
         EXPECT_EQ(moveText(chosen), moveText(reference.best));
@@ -103,7 +103,7 @@ TEST(Search, EvaluationAgreesWithTheReferenceForBothSides) {
     Board board;
     setUp(board, p.fen);
     FixedDepthSearch engine;
-    const FixedSearchRequest request{.depth = 1, .useBook = false};
+    const FixedSearchRequest request{.depth = 1};
     engine.chooseMove(board, request);  // builds the tables for this root
     testing::ReferenceSearch reference(board);
     EXPECT_EQ(engine.alphaBeta(board, request, White, 0, -RootWindow, RootWindow),
@@ -121,7 +121,7 @@ TEST(Search, DeepestDepthUsesAListPerDepth) {
   setUp(referenceBoard, "8/8/3k4/8/8/4K3/8/8 w - -");
   FixedDepthSearch engine;
   testing::ReferenceSearch reference(referenceBoard);
-  const Move m = engine.chooseMove(board, {.depth = MaxSearchPly, .useBook = false});
+  const Move m = engine.chooseMove(board, {.depth = MaxSearchPly});
   EXPECT_EQ(engine.rootScore(), reference.run(White, MaxSearchPly));
   EXPECT_EQ(m, reference.best);
   EXPECT_EQ(engine.nodeCount(), reference.nodes);
@@ -147,7 +147,7 @@ TEST(Search, MateInOneIsSeenFromDepthTwoOnly) {
       Board board;
       setUp(board, c.fen);
       FixedDepthSearch engine;
-      const Move m = engine.chooseMove(board, {.depth = depth, .useBook = false});
+      const Move m = engine.chooseMove(board, {.depth = depth});
       if (depth == 1) {
         EXPECT_NE(moveText(m), c.mate);
         EXPECT_LT(engine.rootScore(), -MatedScore);
@@ -175,7 +175,7 @@ TEST(Search, NoLegalMoveGivesNoMoveAndTheMateOrStalemateScore) {
       Board board;
       setUp(board, c.fen);
       FixedDepthSearch engine;
-      EXPECT_EQ(engine.chooseMove(board, {.depth = depth, .useBook = false}), Move());
+      EXPECT_EQ(engine.chooseMove(board, {.depth = depth}), Move());
       EXPECT_EQ(engine.rootScore(), c.score);
       EXPECT_EQ(engine.nodeCount(), 1);
     }
@@ -298,7 +298,7 @@ TEST(Search, ResetClearsNodesBestMoveAndHistory) {
   Board board;
   setUp(board, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq -");
   FixedDepthSearch engine;
-  const Move m = engine.chooseMove(board, {.depth = 4, .useBook = false});
+  const Move m = engine.chooseMove(board, {.depth = 4});
   ASSERT_NE(m, Move());
   ASSERT_GT(engine.nodeCount(), 0);
   int nonZero = 0;
@@ -332,7 +332,7 @@ TEST(Search, NoSideToMoveSearchesNothing) {
   setUp(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   board.sideToMove = NoGame;
   FixedDepthSearch engine;
-  EXPECT_EQ(engine.chooseMove(board, {.useBook = false}), Move());
+  EXPECT_EQ(engine.chooseMove(board, {}), Move());
   EXPECT_EQ(engine.nodeCount(), 0);
 }
 

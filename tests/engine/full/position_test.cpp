@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 
+#include "board/board.h"
+#include "engine/full/bridge.h"
+#include "notation/coordinate.h"
 #include "support/perft_cases.h"
 
 namespace corvane::full {
@@ -68,22 +72,24 @@ TEST(FullPosition, PerftOfTheStandardPositionsWithKeysAndGeneratorsChecked) {
   }
 }
 
-TEST(FullPosition, BoardMovesConvertBothWays) {
+TEST(FullPosition, TheBridgeCarriesBoardMovesInAndPlainMovesOut) {
   Board board;
   ASSERT_EQ(board.setFromFen("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"),
             FenOk);
   Position pos;
-  ASSERT_TRUE(pos.setFrom(board));
+  ASSERT_TRUE(positionOf(board, pos));
   MoveList legal;
   pos.generateLegal(legal);
   corvane::MoveList boardLegal;
   board.legalMoves(board.sideToMove, boardLegal);
   ASSERT_EQ(legal.count, boardLegal.count);
-  for (int i = 0; i < legal.count; ++i) {
-    const corvane::Move m = Position::toBoardMove(legal.moves[i], board);
-    ASSERT_FALSE(m.isNone());
-    EXPECT_EQ(Position::fromBoardMove(m), legal.moves[i]);
+  for (const corvane::Move m : boardLegal) {
+    const Move full = moveOf(m);
+    EXPECT_NE(std::find(legal.moves, legal.moves + legal.count, full), legal.moves + legal.count)
+        << coordinateText(m);
+    EXPECT_EQ(plainMove(full), plainOf(m)) << coordinateText(m);
   }
+  EXPECT_EQ(plainMove(Move()), PlainMove());
 }
 
 TEST(FullPosition, StaticExchangeTable) {
