@@ -1,18 +1,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/commands.h"
 #include "console/game.h"
+#include "engine/full/bench.h"
+#include "engine/full/bridge.h"
+#include "notation/coordinate.h"
+#include "notation/textline.h"
 
 namespace {
 
-constexpr const char* kSynopsis = "Usage: corvane [--search full|classic] [--help | --version]\n";
+constexpr const char* kSynopsis =
+    "Usage: corvane [--search full|classic] [--help | --version]\n"
+    "       corvane bench [DEPTH]\n";
 constexpr const char* kDescription =
     "A chess program for the text console, and an engine for graphical\n"
     "interfaces that speak the xboard or the UCI protocol.\n"
@@ -29,6 +38,9 @@ constexpr const char* kDescription =
     "                         interface's clock\n"
     "  -h, --help             print this text and exit\n"
     "  --version              print the program's name and version and exit\n"
+    "  bench [DEPTH]          search the bench's positions with the full search to\n"
+    "                         DEPTH (default 12) on one thread and print the node\n"
+    "                         total, the full search's signature, and the speed\n"
     "\n"
     "See corvane(6).\n";
 
@@ -41,9 +53,46 @@ SearchChoice readSearchChoice(const char* word) {
   return SearchChoice::Bad;
 }
 
+class PrintBenchLine final : public corvane::full::BenchListener {
+ public:
+  void searched(const corvane::full::BenchLine& line) override {
+    const corvane::PlainMove best = corvane::full::plainMove(line.best);
+    std::printf("%-26s %10lld nodes %7lld ms  %s\n", line.position->name,
+                static_cast<long long>(line.nodes), static_cast<long long>(line.micros / 1000),
+                best ? corvane::coordinateText(best).c_str() : "none");
+  }
+};
+
+// "corvane bench [DEPTH]": the last line, "N nodes M nps", is the form testing
+// frameworks read.
+int bench(int argc, char** argv) {
+  int depth = corvane::full::BenchDepth;
+  if (argc > 3) {
+    std::cerr << "corvane: bench takes at most a depth\n" << kSynopsis;
+    return 2;
+  }
+  if (argc == 3) {
+    const std::optional<std::int64_t> value = corvane::parseWholeNumber(argv[2]);
+    if (!value || *value < 1 || *value > corvane::full::BenchDeepest) {
+      std::cerr << "corvane: the bench's depth is a number from 1 to "
+                << corvane::full::BenchDeepest << ", not '" << argv[2] << "'\n";
+      return 2;
+    }
+    depth = static_cast<int>(*value);
+  }
+  PrintBenchLine lines;
+  const corvane::full::BenchTotal total = corvane::full::runBench(depth, 1, &lines);
+  const std::int64_t nps = total.nodes * 1000000 / std::max<std::int64_t>(total.micros, 1);
+  std::printf("depth %d, %lld ms\n%lld nodes %lld nps\n", depth,
+              static_cast<long long>(total.micros / 1000), static_cast<long long>(total.nodes),
+              static_cast<long long>(nps));
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) return bench(argc, argv);
   // --search (as "--search WORD" or "--search=WORD") is read wherever it stands.
   SearchChoice search = SearchChoice::Classic;
   std::vector<char*> rest{argv[0]};

@@ -44,7 +44,9 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-const char* const kProgramUsage = "Usage: corvane [--search full|classic] [--help | --version]\n";
+const char* const kProgramUsage =
+    "Usage: corvane [--search full|classic] [--help | --version]\n"
+    "       corvane bench [DEPTH]\n";
 
 TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
   struct Case {
@@ -104,6 +106,40 @@ TEST(CommandLine, ProgramStartsBareAndRefusesAnyOtherArgument) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string(c.err) + kProgramUsage + "Try 'corvane --help'.\n");
+  }
+}
+
+// The bench's last line is the form testing frameworks read, its total the
+// same in two copies run at once (each has its own table and one thread), and
+// it exits 0; a bad depth gets 2.
+TEST(CommandLine, BenchEndsWithNodesAndNpsTheSameInTwoCopiesAtOnce) {
+  testing::TempDir dir;
+  testing::Child first(CORVANE_PROGRAM, dir.path, {"bench", "9"});
+  testing::Child second(CORVANE_PROGRAM, dir.path, {"bench", "9"});
+  first.readToEnd(60000);
+  second.readToEnd(60000);
+  const int firstStatus = first.wait(), secondStatus = second.wait();
+  ASSERT_TRUE(WIFEXITED(firstStatus) && WIFEXITED(secondStatus));
+  EXPECT_EQ(WEXITSTATUS(firstStatus), 0);
+  EXPECT_EQ(WEXITSTATUS(secondStatus), 0);
+  const auto lastLine = [](const std::string& out) {
+    const std::size_t end = out.find_last_not_of('\n');
+    return out.substr(out.rfind('\n', end) + 1, end - out.rfind('\n', end));
+  };
+  const std::string line = lastLine(first.output());
+  long long nodes = 0, nps = 0;
+  char tail = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "%lld nodes %lld nps%c", &nodes, &nps, &tail), 2) << line;
+  EXPECT_GT(nodes, 10000);
+  EXPECT_GT(nps, 0);
+  const std::string other = lastLine(second.output());
+  EXPECT_EQ(other.substr(0, other.find(' ')), line.substr(0, line.find(' ')));
+
+  for (const char* args : {"bench 0", "bench 31", "bench x", "bench 3 4"}) {
+    const ProgramRun r = run(CORVANE_PROGRAM, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_TRUE(startsWith(r.err, "corvane: ")) << args << ": " << r.err;
   }
 }
 
