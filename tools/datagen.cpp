@@ -179,7 +179,7 @@ std::string hex(std::uint64_t v, int digits) {
 }
 
 std::string networkHash() {
-  const full::NetworkWeights& w = full::TrainedNetwork;
+  const full::NetworkWeights& w = full::embeddedNetwork();
   std::uint64_t h = training::fnv1a(w.input, sizeof w.input);
   h = training::fnv1a(w.hiddenBias, sizeof w.hiddenBias, h);
   h = training::fnv1a(w.output, sizeof w.output, h);

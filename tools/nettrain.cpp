@@ -1,9 +1,12 @@
 // corvane-nettrain: trains the full evaluation's network on training positions
 // ("FEN | result | score" lines, as corvane-datagen writes them) and writes it
-// as the source file the build compiles (src/engine/full/nnue/weights.cpp).
+// as a network file (engine/full/nnue/network_file.h), the program's own being
+// src/engine/full/nnue/default.cvn.
 // The target blends the game's result with the logistic of the search's
 // score; Adam runs over shuffled mini-batches, the step shrinking each epoch,
 // and the error on a held-out part is reported after each.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "engine/full/nnue/network.h"
+#include "engine/full/nnue/network_file.h"
 #include "engine/full/position.h"
 #include "replace_file.h"
 #include "training/trainer.h"
@@ -48,8 +52,9 @@ const char* const Usage =
 
 const char* const Help =
     "Trains the full evaluation's network on training positions (lines\n"
-    "\"FEN | result | score\", white's view) and writes it as C++ source.\n"
-    "  -o FILE         write the network here (replaced atomically)\n"
+    "\"FEN | result | score\", white's view) and writes it as a network file.\n"
+    "  -o FILE         write the network here (replaced atomically; default:\n"
+    "                  standard output, unless that is a terminal)\n"
     "  --epochs N      passes over the training part (default 24)\n"
     "  --rate R        Adam's step (default 0.001)\n"
     "  --decay D       the step's factor after each epoch (default 0.87)\n"
@@ -101,51 +106,6 @@ bool loadFloats(const std::string& path, training::FloatNetwork& net) {
   take(net.output.data(), net.output.size());
   take(net.outputBias.data(), net.outputBias.size());
   return true;
-}
-
-std::string number(std::int16_t v) { return std::to_string(v); }
-// Nine significant digits read back as the same float.
-std::string number(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9ef", static_cast<double>(v));
-  return text;
-}
-
-std::string sourceOf(const full::NetworkWeights& w, const std::string& provenance) {
-  std::string s;
-  s.reserve(1 << 20);
-  s += "// The full evaluation's network, written by corvane-nettrain\n// (";
-  s += provenance;
-  s += ").\n#include \"engine/full/nnue/network.h\"\n\nnamespace corvane::full {\n\n";
-  s += "// clang-format off\nconst NetworkWeights TrainedNetwork = {\n    {\n";
-  auto row = [&](const auto* v, int n, const char* indent) {
-    s += indent;
-    s += "{";
-    for (int j = 0; j < n; ++j) {
-      if (j) s += j % 16 == 0 ? std::string(",\n") + indent + " " : ", ";
-      s += number(v[j]);
-    }
-    s += "}";
-  };
-  for (int i = 0; i < full::NetInputs; ++i) {
-    row(w.input[i], full::NetHidden, "        ");
-    s += ",\n";
-  }
-  s += "    },\n";
-  row(w.hiddenBias, full::NetHidden, "    ");
-  s += ",\n    {\n";
-  for (int b = 0; b < full::NetOutputBuckets; ++b) {
-    s += "        {\n";
-    for (int h = 0; h < 2; ++h) {
-      row(w.output[b][h], full::NetHidden, "            ");
-      s += ",\n";
-    }
-    s += "        },\n";
-  }
-  s += "    },\n";
-  row(w.outputBias, full::NetOutputBuckets, "    ");
-  s += ",\n};\n// clang-format on\n\n}  // namespace corvane::full\n";
-  return s;
 }
 
 }  // namespace
@@ -210,6 +170,8 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) return fail("no input files");
+  if (output.empty() && isatty(STDOUT_FILENO))
+    return fail("no -o FILE, and a terminal is no place for a network file");
 
   const auto started = std::chrono::steady_clock::now();
   std::vector<training::NetSample> samples;
@@ -272,13 +234,12 @@ int main(int argc, char** argv) {
 
   auto weights = std::make_unique<full::NetworkWeights>();
   net.quantise(*weights);
-  const std::string provenance = std::to_string(samples.size()) + " positions, " +
-                                 std::to_string(epochs) + " epochs, lambda " +
-                                 std::to_string(lambda).substr(0, 4);
-  const std::string source = sourceOf(*weights, provenance);
+  std::fprintf(stderr, "network of %zu positions, %d epochs, lambda %.2f\n", samples.size(), epochs,
+               lambda);
+  const std::string file = full::networkFileBytes(*weights);
   if (output.empty()) {
-    std::fwrite(source.data(), 1, source.size(), stdout);
-  } else if (!writeAtomically(output, source)) {
+    std::fwrite(file.data(), 1, file.size(), stdout);
+  } else if (!writeAtomically(output, file)) {
     return fail("cannot write " + output);
   }
   return 0;

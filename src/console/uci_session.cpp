@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "engine/classic/backend.h"
 #include "engine/classic/fixed_depth_search.h"
 #include "engine/full/backend.h"
+#include "engine/full/nnue/network_file.h"
 #include "engine/full/strength.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
@@ -48,6 +50,8 @@ class ChosenBackend final : public SearchBackend {
 };
 
 constexpr int MaxMoveOverheadMs = 5000;
+// EvalFile's name for the network the program carries.
+constexpr const char* BuiltInNetwork = "<built-in>";
 // Threads: every hardware thread, and never fewer than interfaces expect to offer.
 constexpr int LeastThreadsOffered = 64;
 int mostThreads() {
@@ -102,6 +106,7 @@ class UciSession final : private SearchReporter {
         " min 0 max " + std::to_string(MaxMoveOverheadMs));
     say("option name Ponder type check default false");
     say("option name Threads type spin default 1 min 1 max " + std::to_string(mostThreads()));
+    say("option name EvalFile type string default " + std::string(BuiltInNetwork));
     say("option name UCI_LimitStrength type check default false");
     say("option name UCI_Elo type spin default " + std::to_string(full::DefaultStrengthElo) +
         " min " + std::to_string(full::MinStrengthElo) + " max " +
@@ -245,6 +250,17 @@ class UciSession final : private SearchReporter {
         service_.stop();
         elo_ = static_cast<int>(elo);
         if (limitStrength_) full_.setStrength(elo_);
+      }
+    } else if (key == "evalfile") {
+      // A file that cannot be used leaves the network as it was.
+      std::string error;
+      std::shared_ptr<const full::NetworkWeights> net;
+      if (value.empty() || value == BuiltInNetwork || (net = full::loadNetworkFile(value, error))) {
+        service_.stop();
+        full_.setNetwork(net);
+        note("EvalFile: the network in use is " + (net ? value : std::string(BuiltInNetwork)));
+      } else {
+        note("EvalFile: " + error + "; the network in use stays");
       }
     } else if (key == "ownbook") {
       check("OwnBook", ownBook_);

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/board.h"
+#include "engine/full/nnue/network_file.h"
 #include "support/session.h"
+#include "support/tempdir.h"
 
 namespace corvane {
 namespace {
@@ -34,6 +37,7 @@ const std::string kHandshake =
     "option name Threads type spin default 1 min 1 max " +
     std::to_string(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 64, 256)) +
     "\n"
+    "option name EvalFile type string default <built-in>\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1350 min 1350 max 2800\n"
     "uciok\n";
@@ -124,6 +128,43 @@ TEST(Uci, GoWithoutAPositionOrWithBadWordsSaysSo) {
             "info string go: depth needs a number; ignored\n"
             "info string no position is set: send position first\n"
             "bestmove 0000\n");
+}
+
+class UciEvalFile : public testing::InTempDirectory {};
+
+// A network file that cannot be used leaves the network in use; one that can
+// is searched with until the built-in one is asked for again.
+TEST_F(UciEvalFile, LoadsAFileOrKeepsTheNetworkItHad) {
+  auto flat = std::make_unique<full::NetworkWeights>();
+  for (float& b : flat->outputBias) b = 0.25f;  // 100 centipawns for the side to move anywhere
+  write("flat.cvn", full::networkFileBytes(*flat));
+  write("short.cvn", full::networkFileBytes(*flat).substr(0, 1000));
+  const auto score = [](const std::string& out) {
+    const std::size_t at = out.find(" score ");
+    return at == std::string::npos ? out : out.substr(at, out.find(" nodes", at) - at);
+  };
+  const std::string go = "position startpos moves e2e4\ngo depth 1\n";
+  const std::string before = uciSession(go);
+  struct Case {
+    std::string lines, notes, score;
+  };
+  const Case cases[] = {
+      {"setoption name EvalFile value short.cvn\n",
+       "info string EvalFile: short.cvn: truncated: 936 bytes of weights of 410144; the network "
+       "in use stays\n",
+       score(before)},
+      {"setoption name EvalFile value flat.cvn\n",
+       "info string EvalFile: the network in use is flat.cvn\n", " score cp -100"},
+      {"setoption name EvalFile value flat.cvn\nsetoption name EvalFile value <built-in>\n",
+       "info string EvalFile: the network in use is flat.cvn\n"
+       "info string EvalFile: the network in use is <built-in>\n",
+       score(before)},
+  };
+  for (const Case& c : cases) {
+    const std::string out = uciSession(c.lines + go);
+    ASSERT_EQ(out.substr(0, c.notes.size()), c.notes);
+    EXPECT_EQ(score(out.substr(c.notes.size())), c.score) << c.lines;
+  }
 }
 
 TEST(Uci, PositionsTakeLongAlgebraicMovesCastlingAndPromotion) {

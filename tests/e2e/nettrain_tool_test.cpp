@@ -1,4 +1,4 @@
-// corvane-nettrain as a process: it writes a network the build can compile,
+// corvane-nettrain as a process: it writes a network file the engine reads,
 // resumes exactly from the raw weights it saves, skips a half-written line,
 // and bad arguments get the usage line.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/full/nnue/network_file.h"
 #include "support/tempdir.h"
 
 namespace corvane {
@@ -37,23 +38,20 @@ class NettrainTool : public testing::InTempDirectory {
 
 TEST_F(NettrainTool, WritesTheNetworkAndResumesFromItsSavedWeights) {
   writePositions();
-  ASSERT_EQ(run({"-o", "net.cpp", "--epochs", "3", "--held-out", "0", "--threads", "2", "--save",
+  ASSERT_EQ(run({"-o", "net.cvn", "--epochs", "3", "--held-out", "0", "--threads", "2", "--save",
                  "net.bin", "train.txt"}),
             0)
       << read(".stderr");
-  const std::string source = read("net.cpp");
-  EXPECT_EQ(source.rfind("// The full evaluation's network", 0), 0u);
-  EXPECT_NE(source.find("const NetworkWeights TrainedNetwork = {"), std::string::npos);
+  std::string error;
+  EXPECT_TRUE(full::loadNetworkFile("net.cvn", error)) << error;
   EXPECT_NE(read(".stderr").find("epoch 3:"), std::string::npos) << read(".stderr");
   EXPECT_NE(read(".stderr").find("train.txt:6: skipped"), std::string::npos) << read(".stderr");
   // No training from the saved weights writes the same network.
-  ASSERT_EQ(run({"-o", "again.cpp", "--epochs", "0", "--held-out", "0", "--load", "net.bin",
+  ASSERT_EQ(run({"-o", "again.cvn", "--epochs", "0", "--held-out", "0", "--load", "net.bin",
                  "train.txt"}),
             0)
       << read(".stderr");
-  // (Only the provenance comment differs; the texts are too long to print.)
-  const std::string again = read("again.cpp");
-  EXPECT_TRUE(again.substr(again.find("#include")) == source.substr(source.find("#include")));
+  EXPECT_TRUE(read("again.cvn") == read("net.cvn"));  // (too long to print)
 }
 
 TEST_F(NettrainTool, RefusesBadArguments) {

@@ -203,7 +203,7 @@ if ((uci)); then
   awk '/ POLYGLOT \*\*\* START \*\*\*/ { on = 0 }
        sub(/^[0-9.]+ Engine->Adapter: /, "") { if (/^id name /) on = 1; if (on) print }' \
     "$uci_log" 2>/dev/null |
-    grep -v -E '^(id (name Corvane 1\.1|author .+)|option name [A-Za-z_ ]+ type (check|spin|combo|button)( .*)?|uciok|readyok|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( nodes [0-9]+ nps [0-9]+ time [0-9]+ pv [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ seldepth [0-9]+ multipv [0-9]+ score (cp|mate) -?[0-9]+( lowerbound| upperbound)? nodes [0-9]+ nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+|info string .*|EOF)$' \
+    grep -v -E '^(id (name Corvane 1\.1|author .+)|option name [A-Za-z_ ]+ type (check|spin|combo|button|string)( .*)?|uciok|readyok|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( nodes [0-9]+ nps [0-9]+ time [0-9]+ pv [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ seldepth [0-9]+ multipv [0-9]+ score (cp|mate) -?[0-9]+( lowerbound| upperbound)? nodes [0-9]+ nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+|info string .*|EOF)$' \
     >"$out/unexpected-lines.txt" || true
 else
   # Every line the engine sent must be one the protocol expects from it (the

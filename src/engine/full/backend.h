@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/full/search.h"
 #include "engine/full/strength.h"
@@ -27,6 +29,9 @@ class Backend final : public SearchBackend {
   void newGame() { search_.newGame(); }
   void setMoveOverhead(milliseconds overhead) { overhead_ = overhead; }
   void setThreads(int count) { search_.setThreads(count); }
+  void setNetwork(std::shared_ptr<const NetworkWeights> weights) {
+    search_.setNetwork(std::move(weights));
+  }
   // A rating to play at (strengthLevel), or none for full strength.
   void setStrength(std::optional<int> elo);
   // The seed of a limited search's choices, mixed with each position's key.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/full/history.h"
 #include "engine/full/move_picker.h"
@@ -732,6 +733,11 @@ void Search::setThreads(int count) {
   pool_.setHelpers(count - 1);
 }
 
+void Search::setNetwork(std::shared_ptr<const NetworkWeights> weights) {
+  weights_ = std::move(weights);
+  tt_.clear();  // its evaluations are the old network's
+}
+
 void Search::newGame() {
   tt_.clear();
   for (auto& w : workers_) w->histories.clear();
@@ -752,6 +758,7 @@ Result Search::search(const Position& root, const Key* history, int historyCount
     w.limits = i == 0 ? &limits : &helperLimits;
     w.team = workers_.data();
     w.teamSize = teamSize;
+    w.network = Network(weights_ ? *weights_ : embeddedNetwork());
     w.prepare(root, history, historyCount);
   }
   SearchWorker& main = *workers_[0];

@@ -93,6 +93,8 @@ class Search {
   // searches; each has its own histories and all share the table.
   void setThreads(int count);
   int threads() const { return static_cast<int>(workers_.size()); }
+  // The network to evaluate with (null: the built-in one); clears the table.
+  void setNetwork(std::shared_ptr<const NetworkWeights> weights);
   // A new game: clears the table and every history.
   void newGame();
   TranspositionTable& table() { return tt_; }
@@ -105,6 +107,7 @@ class Search {
 
  private:
   TranspositionTable tt_;
+  std::shared_ptr<const NetworkWeights> weights_;
   std::vector<std::unique_ptr<SearchWorker>> workers_;
   // Raised when the main thread has finished: the helpers end too.
   std::atomic<bool> helpersDone_{false};

@@ -6,19 +6,28 @@
 // move by move (an accumulator). The output reads the side to move's half and
 // the other side's half through a squared clipped activation, in floats, with
 // one set of output weights per count of pieces on the board. Weights are trained by
-// corvane-nettrain and compiled in (weights.cpp).
+// corvane-nettrain and built into the program from the network file
+// (network_file.h, default.cvn).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 
 #include "engine/full/position.h"
 #include "engine/full/score.h"
 
 namespace corvane::full {
 
+// The architecture's numbers: the file's header carries them and its hash
+// covers them, so that a file of another shape is refused, not misread.
 constexpr int NetInputs = 768;  // colour (own, other) x six types x 64 squares
 constexpr int NetHidden = 256;
+// Sets of input weights chosen by the own king's square (one: no king buckets).
+constexpr int NetInputBuckets = 1;
+// How pieces become inputs: 1, the colour-type-square scheme of netInput, each
+// view turned and mirrored by its king, through a squared clipped activation.
+constexpr int NetFeatureScheme = 1;
 // Hidden sums are fixed-point, NetQA per unit; the output layer is in floats,
 // whose small weights 16-bit steps would blur.
 constexpr int NetQA = 255;
@@ -41,14 +50,20 @@ constexpr int netBucket(int pieces) {
 }
 
 struct NetworkWeights {
-  std::int16_t input[NetInputs][NetHidden];
+  std::int16_t input[NetInputBuckets * NetInputs][NetHidden];
   std::int16_t hiddenBias[NetHidden];
   float output[NetOutputBuckets][2][NetHidden];  // [b][0]: the side to move's half
   float outputBias[NetOutputBuckets];
+
+  // The arrays in the file's order: the one list the reader, the writer and
+  // the architecture's hash walk.
+  static constexpr auto Arrays =
+      std::make_tuple(&NetworkWeights::input, &NetworkWeights::hiddenBias, &NetworkWeights::output,
+                      &NetworkWeights::outputBias);
 };
 
-// The compiled-in network (weights.cpp).
-extern const NetworkWeights TrainedNetwork;
+// The network built into the program (network_file.h).
+const NetworkWeights& embeddedNetwork();
 
 // Both views' hidden sums.
 struct alignas(64) Accumulator {
@@ -57,7 +72,7 @@ struct alignas(64) Accumulator {
 
 class Network {
  public:
-  explicit Network(const NetworkWeights& weights = TrainedNetwork) : w_(&weights) {}
+  explicit Network(const NetworkWeights& weights = embeddedNetwork()) : w_(&weights) {}
 
   // The sums of pos, from nothing.
   void refresh(const Position& pos, Accumulator& acc) const;
