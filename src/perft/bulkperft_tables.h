@@ -1,9 +1,11 @@
 // Bitboard tables and the position of the bulk-counting perft (bit = file + 8 * rank,
-// the numbering of the Board's square sets). Sliders are looked up by multiply-and-
-// shift hashing of the blockers on their lines.
+// the numbering of the Board's square sets). The attack sets are the board's
+// (board/bitboard.h), the ones the full search reads.
 #pragma once
 
 #include <cstdint>
+
+#include "board/bitboard.h"
 
 namespace corvane::bulkperft {
 
@@ -16,34 +18,21 @@ struct Position {
 };
 constexpr std::uint8_t NoEp = 64;
 
-struct Magic {
-  std::uint64_t mask;
-  std::uint64_t multiplier;
-  std::uint32_t offset;
-  std::uint32_t shift;
-};
-
-constexpr int RookTableSize = 102400;
-constexpr int BishopTableSize = 5248;
-
+// The board's attack tables, and the castling rights each square keeps.
 struct Tables {
-  std::uint64_t knight[64];
-  std::uint64_t king[64];
-  std::uint64_t pawnAttacks[2][64];  // squares a pawn of the colour on the square attacks
-  std::uint64_t between[64][64];     // squares strictly between two squares on a line
-  std::uint8_t castlingKeep[64];     // rights left after a move from or to the square
-  Magic rook[64];
-  Magic bishop[64];
-  std::uint64_t rookAttacks[RookTableSize];
-  std::uint64_t bishopAttacks[BishopTableSize];
+  static constexpr const std::uint64_t (&knight)[64] = bitboard::Attacks.knight;
+  static constexpr const std::uint64_t (&king)[64] = bitboard::Attacks.king;
+  // squares a pawn of the colour on the square attacks
+  static constexpr const std::uint64_t (&pawnAttacks)[2][64] = bitboard::Attacks.pawn;
+  // squares strictly between two squares on a line
+  static constexpr const std::uint64_t (&between)[64][64] = bitboard::Attacks.between;
+  std::uint8_t castlingKeep[64];  // rights left after a move from or to the square
 
-  std::uint64_t rookFrom(int s, std::uint64_t occupied) const {
-    const Magic& m = rook[s];
-    return rookAttacks[m.offset + (((occupied & m.mask) * m.multiplier) >> m.shift)];
+  static std::uint64_t rookFrom(int s, std::uint64_t occupied) {
+    return bitboard::rookAttacks(s, occupied);
   }
-  std::uint64_t bishopFrom(int s, std::uint64_t occupied) const {
-    const Magic& m = bishop[s];
-    return bishopAttacks[m.offset + (((occupied & m.mask) * m.multiplier) >> m.shift)];
+  static std::uint64_t bishopFrom(int s, std::uint64_t occupied) {
+    return bitboard::bishopAttacks(s, occupied);
   }
 };
 

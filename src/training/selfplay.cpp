@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "engine/full/random.h"
+#include "board/random.h"
 #include "training/record.h"
 
 namespace corvane::training {
@@ -34,7 +34,7 @@ SelfPlayGame playSelfPlayGame(full::Search& search, const full::Position& start,
                               std::uint64_t seed, const SelfPlaySettings& settings,
                               const std::atomic<bool>& stop) {
   SelfPlayGame game;
-  full::SplitMix random(seed);
+  SplitMix random(seed);
   full::Limits limits;
   limits.nodes = settings.hardNodes > 0 ? settings.hardNodes : settings.nodes;
   if (settings.hardNodes > 0) limits.softNodes = settings.nodes;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/full/random.h"
+#include "board/random.h"
 
 namespace corvane::training {
 
@@ -72,7 +72,7 @@ bool makeSample(const full::Position& pos, double target, NetSample& sample) {
 }
 
 void FloatNetwork::randomise(std::uint64_t seed) {
-  full::SplitMix random(seed);
+  SplitMix random(seed);
   auto uniform = [&](float limit) {
     return static_cast<float>((2 * random.fraction() - 1) * limit);
   };

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/full/random.h"
+#include "board/random.h"
 
 namespace corvane::training {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // predicts the draws no worse than they were made.
 TEST(WdlFit, RecoversTheModelThatMadeTheResults) {
   const full::WdlModel truth = {{220.0, -120.0, 40.0}, {90.0, 60.0, 0.0}};
-  full::SplitMix random(7);
+  SplitMix random(7);
   std::vector<WdlSample> samples;
   for (int i = 0; i < 60000; ++i) {
     WdlSample s;

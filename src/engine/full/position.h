@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/random.h"
 #include "board/types.h"
 #include "engine/full/attacks.h"
 
@@ -64,19 +65,12 @@ struct ZobristKeys {
   Key enPassantFile[8] = {};
   Key blackToMove = 0;
   constexpr ZobristKeys() {
-    std::uint64_t state = 0x2545F4914F6CDD1DULL;
-    auto next = [&state]() {
-      state += 0x9E3779B97F4A7C15ULL;
-      std::uint64_t z = state;
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-      return z ^ (z >> 31);
-    };
+    SplitMix random(0x2545F4914F6CDD1DULL);
     for (auto& row : piece)
-      for (Key& k : row) k = next();
-    for (Key& k : castling) k = next();
-    for (Key& k : enPassantFile) k = next();
-    blackToMove = next();
+      for (Key& k : row) k = random.next();
+    for (Key& k : castling) k = random.next();
+    for (Key& k : enPassantFile) k = random.next();
+    blackToMove = random.next();
   }
 };
 inline constexpr ZobristKeys Zobrist{};

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "engine/full/random.h"
+#include "board/random.h"
 #include "engine/full/score.h"
 
 namespace corvane::full {

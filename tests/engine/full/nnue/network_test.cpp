@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/full/random.h"
+#include "board/random.h"
 #include "support/fen_flip.h"
 #include "training/trainer.h"
 

@@ -1,8 +1,8 @@
-#include "engine/full/attacks.h"
+#include "board/bitboard.h"
 
 #include <initializer_list>
 
-namespace corvane::full {
+namespace corvane::bitboard {
 
 namespace {
 
@@ -128,4 +128,4 @@ AttackTables::AttackTables() : between{}, line{}, rookTable{}, bishopTable{} {
 
 const AttackTables Attacks;
 
-}  // namespace corvane::full
+}  // namespace corvane::bitboard
