@@ -26,14 +26,8 @@ bool positionOf(const corvane::Board& board, Position& pos) {
     placement.enPassant = bitOf0x88(board.epSquare);
   }
   placement.halfmoves = board.nonPawnPlies;
+  placement.fullmove = board.blackPlies;
   return pos.setFrom(placement);
-}
-
-bool Position::setFromFen(const char* fen) {
-  corvane::Board board;
-  if (board.setFromFen(fen) != FenOk) return false;
-  board.repairSetUp();
-  return positionOf(board, *this);
 }
 
 Move moveOf(corvane::Move m) {

@@ -1,28 +1,11 @@
 #include "engine/full/position.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane::full {
 
-namespace {
-
-// castling &= CastlingKeep[from] & CastlingKeep[to]: a king or rook leaving its
-// home square, or a rook taken there, loses the rights tied to it.
-struct CastlingKeepTable {
-  int keep[64] = {};
-  constexpr CastlingKeepTable() {
-    for (int& k : keep) k = AllCastlingRights;
-    keep[4] &= ~(WhiteKingside | WhiteQueenside);
-    keep[60] &= ~(BlackKingside | BlackQueenside);
-    keep[0] &= ~WhiteQueenside;
-    keep[7] &= ~WhiteKingside;
-    keep[56] &= ~BlackQueenside;
-    keep[63] &= ~BlackKingside;
-  }
-};
-constexpr CastlingKeepTable CastlingKeep{};
-
-}  // namespace
+namespace {}  // namespace
 
 void Position::clear() { *this = Position(); }
 
@@ -91,13 +74,18 @@ bool Position::setFrom(const Placement& placement) {
   if (side_ == BlackSide) key_ ^= Zobrist.blackToMove;
   // Rights whose king or rook is not at home cannot be used.
   int rights = placement.castling & AllCastlingRights;
-  const auto home = [&](int s, int piece) { return board_[s] == piece; };
-  if (!home(4, makePiece(WhiteSide, King))) rights &= ~(WhiteKingside | WhiteQueenside);
-  if (!home(60, makePiece(BlackSide, King))) rights &= ~(BlackKingside | BlackQueenside);
-  if (!home(7, makePiece(WhiteSide, Rook))) rights &= ~WhiteKingside;
-  if (!home(0, makePiece(WhiteSide, Rook))) rights &= ~WhiteQueenside;
-  if (!home(63, makePiece(BlackSide, Rook))) rights &= ~BlackKingside;
-  if (!home(56, makePiece(BlackSide, Rook))) rights &= ~BlackQueenside;
+  for (int colour : {WhiteSide, BlackSide}) {
+    const int base = colour == WhiteSide ? 0 : 56;
+    for (bool kingside : {true, false}) {
+      const int right = castlingRightOf(colour, kingside);
+      const int rook = base + (kingside ? 7 : 0);
+      if (board_[base + 4] != makePiece(colour, King) || board_[rook] != makePiece(colour, Rook)) {
+        rights &= ~right;
+      } else if (rights & right) {
+        castlingRook_[std::countr_zero(unsigned(right))] = static_cast<std::uint8_t>(rook);
+      }
+    }
+  }
   castling_ = rights;
   key_ ^= Zobrist.castling[castling_];
   // An en-passant square counts only when a pawn can take there (as the key
@@ -111,10 +99,212 @@ bool Position::setFrom(const Placement& placement) {
     }
   }
   halfmove_ = placement.halfmoves < 0 ? 0 : placement.halfmoves;
+  fullmove_ = placement.fullmove < 0 ? 0 : placement.fullmove;
   finish();
   // The side not to move may not be in check.
   if (attackersTo(kingSquare(side_ ^ 1), occupied()) & pieces(side_)) return false;
   return true;
+}
+
+const char* describeFenError(FenError error) {
+  switch (error) {
+    case FenError::None:
+      return "no error";
+    case FenError::Placement:
+      return "the placement is not eight ranks of eight squares";
+    case FenError::Kings:
+      return "each side needs exactly one king";
+    case FenError::SideToMove:
+      return "the side to move must be w or b";
+    case FenError::Castling:
+      return "a castling right names no rook of its side";
+    case FenError::EnPassant:
+      return "the en-passant square must be - or a square of the third or sixth rank";
+    case FenError::Counters:
+      return "the move counters must be whole numbers";
+    case FenError::Check:
+      return "the side not to move is in check";
+  }
+  return "malformed";
+}
+
+namespace {
+
+// The next field of text separated by blanks, empty at the end.
+std::string_view nextField(std::string_view& text) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) {
+    text = {};
+    return {};
+  }
+  text.remove_prefix(start);
+  const std::size_t end = std::min(text.find_first_of(" \t\r\n"), text.size());
+  const std::string_view field = text.substr(0, end);
+  text.remove_prefix(end);
+  return field;
+}
+
+// A whole number of at most nine digits, or -1.
+int readCount(std::string_view field) {
+  if (field.empty() || field.size() > 9) return -1;
+  int value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool isDigitText(std::string_view field) {
+  return !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+FenError Position::readFen(std::string_view text, bool chess960) {
+  Position p;
+  std::string_view placement = nextField(text);
+  int rank = 7, file = 0;
+  for (const char c : placement) {
+    if (c == '/') {
+      if (file != 8 || rank == 0) return FenError::Placement;
+      --rank;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      file += c - '0';
+      if (file > 8) return FenError::Placement;
+    } else {
+      const int type = pieceTypeOfLetter(c);
+      if (type == NoPiece || file > 7) return FenError::Placement;
+      p.put(makePiece(c >= 'a' ? BlackSide : WhiteSide, type), 8 * rank + file);
+      ++file;
+    }
+  }
+  if (rank != 0 || file != 8) return FenError::Placement;
+  if (bitCount(p.pieces(WhiteSide, King)) != 1 || bitCount(p.pieces(BlackSide, King)) != 1)
+    return FenError::Kings;
+
+  const std::string_view side = nextField(text);
+  if (side != "w" && side != "b") return FenError::SideToMove;
+  p.side_ = side == "w" ? WhiteSide : BlackSide;
+  if (p.side_ == BlackSide) p.key_ ^= Zobrist.blackToMove;
+
+  std::string_view castling = nextField(text);
+  if (castling == "-") castling = {};
+  for (const char c : castling) {
+    const int colour = c >= 'a' ? BlackSide : WhiteSide;
+    const char upper = colour == BlackSide ? static_cast<char>(c - 'a' + 'A') : c;
+    const int base = colour == WhiteSide ? 0 : 56;
+    const int king = p.kingSquare(colour);
+    const int rookPiece = makePiece(colour, Rook);
+    int rook = NoSquare;
+    if (upper == 'K' || upper == 'Q') {
+      // X-FEN: the outermost rook on that wing.
+      const int step = upper == 'K' ? 1 : -1;
+      for (int s = base + (upper == 'K' ? 7 : 0); rankOfBit(king) == rankOfBit(base) && s != king;
+           s -= step) {
+        if (p.board_[s] == rookPiece) {
+          rook = s;
+          break;
+        }
+      }
+    } else if (upper >= 'A' && upper <= 'H') {
+      rook = base + (upper - 'A');
+      if (p.board_[rook] != rookPiece || rankOfBit(king) != rankOfBit(base) || rook == king)
+        rook = NoSquare;
+    } else {
+      return FenError::Castling;
+    }
+    const bool standard = king == base + 4 && (rook == base || rook == base + 7);
+    if (rook == NoSquare || (!chess960 && !standard)) {
+      if (chess960) return FenError::Castling;
+      continue;  // a right the game's board would drop
+    }
+    const int right = castlingRightOf(colour, rook > king);
+    const int index = std::countr_zero(unsigned(right));
+    if ((p.castling_ & right) && p.castlingRook_[index] != rook) return FenError::Castling;
+    p.castling_ |= right;
+    p.castlingRook_[index] = static_cast<std::uint8_t>(rook);
+  }
+  p.key_ ^= Zobrist.castling[p.castling_];
+
+  const std::string_view ep = nextField(text);
+  if (!ep.empty() && ep != "-") {
+    if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
+      return FenError::EnPassant;
+    // It counts only when a pawn can take there (as the key of a repetition
+    // must see it).
+    const int square = (ep[0] - 'a') + 8 * (ep[1] - '1');
+    const int expectedRank = p.side_ == WhiteSide ? 5 : 2;
+    if (rankOfBit(square) == expectedRank &&
+        (pawnAttacks(p.side_ ^ 1, square) & p.pieces(p.side_, Pawn))) {
+      p.ep_ = square;
+      p.key_ ^= Zobrist.enPassantFile[fileOfBit(square)];
+    }
+  }
+
+  const std::string_view halfmove = nextField(text);
+  if (isDigitText(halfmove)) {
+    const std::string_view fullmove = nextField(text);
+    p.halfmove_ = readCount(halfmove);
+    p.fullmove_ = fullmove.empty() ? 1 : readCount(fullmove);
+    if (p.halfmove_ < 0 || p.fullmove_ < 0) return FenError::Counters;
+  }
+
+  p.finish();
+  if (p.attackersTo(p.kingSquare(p.side_ ^ 1), p.occupied()) & p.pieces(p.side_))
+    return FenError::Check;
+  *this = p;
+  return FenError::None;
+}
+
+std::string Position::fen(CastlingNotation notation) const {
+  std::string out;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int piece = board_[8 * rank + file];
+      if (piece == 0) {
+        ++empty;
+        continue;
+      }
+      if (empty) out += static_cast<char>('0' + empty);
+      empty = 0;
+      const char letter = pieceLetter(typeOfPiece(piece));
+      out += colourOfPiece(piece) == WhiteSide ? letter : static_cast<char>(letter - 'A' + 'a');
+    }
+    if (empty) out += static_cast<char>('0' + empty);
+    if (rank) out += '/';
+  }
+  out += side_ == WhiteSide ? " w " : " b ";
+  for (int colour : {WhiteSide, BlackSide}) {
+    for (bool kingside : {true, false}) {
+      const int right = castlingRightOf(colour, kingside);
+      if (!(castling_ & right)) continue;
+      const int rook = castlingRook(right);
+      char letter = static_cast<char>('A' + fileOfBit(rook));
+      if (notation == CastlingNotation::XFen) {
+        // An inner rook needs its file: another rook stands beyond it.
+        const int base = rook & ~7;
+        bool outermost = true;
+        for (int s = kingside ? rook + 1 : base; s < (kingside ? base + 8 : rook); ++s) {
+          if (board_[s] == makePiece(colour, Rook)) outermost = false;
+        }
+        if (outermost) letter = kingside ? 'K' : 'Q';
+      }
+      out += colour == WhiteSide ? letter : static_cast<char>(letter - 'A' + 'a');
+    }
+  }
+  if (!castling_) out += '-';
+  out += ' ';
+  if (ep_ == NoSquare) {
+    out += '-';
+  } else {
+    out += static_cast<char>('a' + fileOfBit(ep_));
+    out += static_cast<char>('1' + rankOfBit(ep_));
+  }
+  out += ' ' + std::to_string(halfmove_) + ' ' + std::to_string(fullmove_);
+  return out;
 }
 
 Key Position::computeKey() const {
@@ -240,18 +430,26 @@ void Position::generate(MoveList& list, bool capturesOnly) const {
   Bitboard kingMoves = kingAttacks(k) & (capturesOnly ? enemies : ~pieces(us));
   while (kingMoves) list.add(Move::make(k, popLowest(kingMoves)));
   if (!capturesOnly && !checkers_) {
-    const int rights = castling_ & (us == WhiteSide ? WhiteKingside | WhiteQueenside
-                                                    : BlackKingside | BlackQueenside);
-    const int base = us == WhiteSide ? 0 : 56;
-    if ((rights & (WhiteKingside | BlackKingside)) &&
-        !(occ & (bitAt(base + 5) | bitAt(base + 6))) && !attackedBy(base + 5, them) &&
-        !attackedBy(base + 6, them)) {
-      list.add(Move::make(base + 4, base + 6, CastlingMove));
-    }
-    if ((rights & (WhiteQueenside | BlackQueenside)) &&
-        !(occ & (bitAt(base + 1) | bitAt(base + 2) | bitAt(base + 3))) &&
-        !attackedBy(base + 3, them) && !attackedBy(base + 2, them)) {
-      list.add(Move::make(base + 4, base + 2, CastlingMove));
+    // Every square between king and destination and between rook and
+    // destination is empty but for the two, and none the king stands on on
+    // its way is attacked once its rook has left (a slider behind the rook).
+    for (bool kingside : {true, false}) {
+      const int right = castlingRightOf(us, kingside);
+      if (!(castling_ & right)) continue;
+      const int rook = castlingRook(right);
+      const int base = us == WhiteSide ? 0 : 56;
+      const int kingTo = base + (kingside ? 6 : 2);
+      const int rookTo = base + (kingside ? 5 : 3);
+      const Bitboard kingPath = betweenBits(k, kingTo) | bitAt(kingTo);
+      const Bitboard path =
+          (kingPath | betweenBits(rook, rookTo) | bitAt(rookTo)) & ~bitAt(k) & ~bitAt(rook);
+      if (occ & path) continue;
+      const Bitboard withoutRook = occ ^ bitAt(rook);
+      bool safe = true;
+      for (Bitboard b = kingPath; b && safe;) {
+        safe = !(attackersTo(popLowest(b), withoutRook) & pieces(them));
+      }
+      if (safe) list.add(Move::make(k, kingTo, CastlingMove));
     }
   }
 }
@@ -338,22 +536,24 @@ void Position::play(Move m, Position& next) const {
   if (ep_ != NoSquare) next.key_ ^= Zobrist.enPassantFile[fileOfBit(ep_)];
   next.ep_ = NoSquare;
   ++next.halfmove_;
-  if (m.kind() == EnPassantMove) {
-    next.remove(to + (us == WhiteSide ? -8 : 8));
-    next.halfmove_ = 0;
-  } else if (board_[to]) {
-    next.remove(to);
-    next.halfmove_ = 0;
-  }
-  next.remove(from);
-  next.put(m.kind() == PromotionMove ? makePiece(us, m.promoted()) : piece, to);
   if (m.kind() == CastlingMove) {
-    const int base = us == WhiteSide ? 0 : 56;
-    const bool kingside = to > from;
-    const int rookFrom = base + (kingside ? 7 : 0);
-    const int rookTo = base + (kingside ? 5 : 3);
+    // Both leave first: in Chess960 the king may land where its rook stood.
+    const bool kingside = fileOfBit(to) == 6;
+    const int rookFrom = castlingRook(castlingRightOf(us, kingside));
+    next.remove(from);
     next.remove(rookFrom);
-    next.put(makePiece(us, Rook), rookTo);
+    next.put(piece, to);
+    next.put(makePiece(us, Rook), (to & ~7) + (kingside ? 5 : 3));
+  } else {
+    if (m.kind() == EnPassantMove) {
+      next.remove(to + (us == WhiteSide ? -8 : 8));
+      next.halfmove_ = 0;
+    } else if (board_[to]) {
+      next.remove(to);
+      next.halfmove_ = 0;
+    }
+    next.remove(from);
+    next.put(m.kind() == PromotionMove ? makePiece(us, m.promoted()) : piece, to);
   }
   if (type == Pawn) {
     next.halfmove_ = 0;
@@ -366,8 +566,16 @@ void Position::play(Move m, Position& next) const {
       }
     }
   }
-  next.castling_ = castling_ & CastlingKeep.keep[from] & CastlingKeep.keep[to];
+  if (castling_) {
+    // A king's move loses both its rights, a rook's move or capture its own.
+    int lost = type == King ? castlingRightOf(us, true) | castlingRightOf(us, false) : 0;
+    for (int i = 0; i < 4; ++i) {
+      if (castlingRook_[i] == from || castlingRook_[i] == to) lost |= 1 << i;
+    }
+    next.castling_ = castling_ & ~lost;
+  }
   next.key_ ^= Zobrist.castling[next.castling_];
+  next.fullmove_ += us;
   next.side_ = them;
   next.key_ ^= Zobrist.blackToMove;
   next.finish();

@@ -3,7 +3,10 @@
 // (the search keeps one per ply), so nothing is ever unmade.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "board/random.h"
 #include "board/types.h"
@@ -23,7 +26,9 @@ constexpr int typeOfPiece(int piece) { return piece & 7; }
 constexpr int colourOfPiece(int piece) { return piece >> 3; }
 
 // A move in 16 bits: from (0-5), to (6-11), kind (12-13), promotion (14-15:
-// knight, bishop, rook, queen). A castling move is the king's two-square step.
+// knight, bishop, rook, queen). A castling move goes from the king's square to
+// its destination (g or c file), which may be its own square in Chess960; its
+// rook comes from the position's table.
 enum MoveKind : int { NormalMove = 0, PromotionMove = 1, EnPassantMove = 2, CastlingMove = 3 };
 class Move {
  public:
@@ -82,14 +87,45 @@ struct Placement {
   int castling = 0;          // rights as given; those whose king or rook is not at home go
   int enPassant = NoSquare;  // the square a pawn passed; kept only where a pawn can take
   int halfmoves = 0;         // plies since a capture or a pawn move; negative counts as 0
+  int fullmove = 1;          // the move number; negative counts as 0
 };
+
+// Why a FEN was refused.
+enum class FenError {
+  None,
+  Placement,   // not eight ranks of eight squares of pieces and digits
+  Kings,       // not exactly one king a side
+  SideToMove,  // not w or b
+  Castling,    // a letter that is no right, or (in Chess960) a right without its rook
+  EnPassant,   // not - or a square of the third or sixth rank
+  Counters,    // a halfmove or fullmove number out of range
+  Check,       // the side not to move stands in check
+};
+const char* describeFenError(FenError error);
+
+// How the writer names castling rights: X-FEN (KQkq for the outermost rooks,
+// which is all of standard chess, a file letter for an inner one) or
+// Shredder-FEN (always the rook's file).
+enum class CastlingNotation { XFen, Shredder };
+
+// The right bit (the Board's values) of a colour's wing.
+constexpr int castlingRightOf(int colour, bool kingside) {
+  return 1 << (2 * colour + (kingside ? 0 : 1));
+}
 
 class Position {
  public:
   // False when a side lacks its one king or the side not to move is in check.
   bool setFrom(const Placement& placement);
-  // A FEN text (the board's reader, through the bridge).
-  bool setFromFen(const char* fen);
+  // Reads a FEN whose castling field may be KQkq, X-FEN or Shredder-FEN; missing
+  // counters read as 0 1, and anything after them (EPD operations) is passed
+  // over. In standard chess a right counts only for a king on e1/e8 and its
+  // rook on the corner, and any other is dropped as the game's board drops it;
+  // with chess960 the king and rooks may stand on any back-rank files, and a
+  // right without its rook is refused. On an error the position is unchanged.
+  FenError readFen(std::string_view fen, bool chess960 = false);
+  bool setFromFen(const char* fen) { return readFen(fen) == FenError::None; }
+  std::string fen(CastlingNotation notation = CastlingNotation::XFen) const;
 
   int sideToMove() const { return side_; }
   int pieceOn(int s) const { return board_[s]; }
@@ -100,6 +136,10 @@ class Position {
   // Masked: a position always has both kings, but the compiler cannot know it.
   int kingSquare(int colour) const { return lowestBit(pieces(colour, King)) & 63; }
   int castlingRights() const { return castling_; }
+  // The square of the rook a right (one bit of castlingRights) castles with.
+  int castlingRook(int right) const { return castlingRook_[std::countr_zero(unsigned(right))]; }
+  int fullmoveNumber() const { return fullmove_; }
+  void setFullmoveNumber(int n) { fullmove_ = n; }
   int enPassant() const { return ep_; }
   int halfmoveClock() const { return halfmove_; }
   Key key() const { return key_; }
@@ -120,13 +160,18 @@ class Position {
   bool isLegal(Move m) const;
   // Whether a move word (from a hash table or a killer slot) is pseudo-legal here.
   bool isPseudoLegal(Move m) const;
-  bool isCapture(Move m) const { return board_[m.to()] != 0 || m.kind() == EnPassantMove; }
+  // A castling king may land on its own rook's square, which is no capture.
+  bool isCapture(Move m) const {
+    return m.kind() == EnPassantMove || (board_[m.to()] != 0 && m.kind() != CastlingMove);
+  }
   bool isTactical(Move m) const {
     return isCapture(m) || (m.kind() == PromotionMove && m.promoted() == Queen);
   }
   int movedPiece(Move m) const { return board_[m.from()]; }
   int capturedType(Move m) const {
-    return m.kind() == EnPassantMove ? Pawn : typeOfPiece(board_[m.to()]);
+    return m.kind() == EnPassantMove  ? Pawn
+           : m.kind() == CastlingMove ? 0
+                                      : typeOfPiece(board_[m.to()]);
   }
   bool givesCheck(Move m) const;
 
@@ -163,6 +208,10 @@ class Position {
   int castling_ = 0;
   int ep_ = NoSquare;
   int halfmove_ = 0;
+  int fullmove_ = 1;
+  // By right index (white kingside, white queenside, black kingside, black
+  // queenside): the rook's square, NoSquare when the right was never given.
+  std::uint8_t castlingRook_[4] = {NoSquare, NoSquare, NoSquare, NoSquare};
   Key key_ = 0;
   Key pawnKey_ = 0;
   Bitboard checkers_ = 0;

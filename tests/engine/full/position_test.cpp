@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -70,6 +72,131 @@ TEST(FullPosition, PerftOfTheStandardPositionsWithKeysAndGeneratorsChecked) {
           << c.fen << " depth " << d + 1;
     }
   }
+}
+
+// The Chess960 suite (tests/perft/chess960.epd: "FEN ;D1 n ;D2 n ..."), every
+// node checked as above; corvane-perft counts the deeper levels.
+TEST(FullPosition, PerftOfTheChess960SuiteWithKeysAndGeneratorsChecked) {
+  std::ifstream in(CORVANE_SOURCE_DIR "/tests/perft/chess960.epd");
+  ASSERT_TRUE(in);
+  std::mt19937 random(960);
+  int positions = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t fields = line.find(';');
+    const std::string fen = line.substr(0, fields);
+    Position pos;
+    ASSERT_EQ(pos.readFen(fen, true), FenError::None) << fen;
+    ++positions;
+    for (std::size_t at = fields; at != std::string::npos; at = line.find(';', at + 1)) {
+      int depth = 0;
+      unsigned long long count = 0;
+      ASSERT_EQ(std::sscanf(line.c_str() + at, ";D%d %llu", &depth, &count), 2) << line;
+      if (count > LargestCheckedCount / 10) break;
+      EXPECT_EQ(perft(pos, depth, random), count) << fen << " depth " << depth;
+    }
+  }
+  EXPECT_EQ(positions, 100);
+}
+
+TEST(FullPosition, FenReaderRefusesWhatItCannotReadAndKeepsThePosition) {
+  struct Case {
+    const char* fen;
+    bool chess960;
+    FenError error;
+  };
+  const Case cases[] = {
+      {"", false, FenError::Placement},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", false, FenError::Placement},
+      {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, FenError::Placement},
+      {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, FenError::Placement},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", false, FenError::Placement},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1", false, FenError::Placement},
+      {"rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", false, FenError::Kings},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", false, FenError::SideToMove},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, FenError::None},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx - 0 1", false, FenError::Castling},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e4 0 1", false, FenError::EnPassant},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 x", false, FenError::Counters},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 9999999999 1", false,
+       FenError::Counters},
+      {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", false, FenError::None},
+      {"4k3/8/8/8/8/8/8/4K1r1 b - - 0 1", false, FenError::Check},
+      // Chess960 refuses a right without its rook where standard chess drops it.
+      {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false, FenError::None},
+      {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", true, FenError::Castling},
+      {"4k3/8/8/8/8/8/8/4K2R w G - 0 1", true, FenError::Castling},
+      {"4k3/8/8/8/8/8/8/4KR1R w HF - 0 1", true, FenError::Castling},  // two rooks, one wing
+  };
+  const char* before = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 9";
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_EQ(pos.readFen(before), FenError::None);
+    EXPECT_EQ(pos.readFen(c.fen, c.chess960), c.error) << c.fen;
+    if (c.error != FenError::None) {
+      EXPECT_EQ(pos.fen(), before) << c.fen;
+    }
+  }
+}
+
+TEST(FullPosition, FenRoundTripsInEachCastlingNotation) {
+  struct Case {
+    const char* read;  // as given: KQkq, X-FEN or Shredder-FEN
+    const char* xfen;
+    const char* shredder;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"},
+      {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w HAha e6 0 2",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w HAha - 0 2"},
+      // Chess960 with an inner rook beyond which another rook stands (X-FEN's file letter).
+      {"1r2k1r1/8/8/8/8/8/8/RR2K2R w HBgb - 5 20", "1r2k1r1/8/8/8/8/8/8/RR2K2R w KBkq - 5 20",
+       "1r2k1r1/8/8/8/8/8/8/RR2K2R w HBgb - 5 20"},
+      // Double Chess960: each side its own back rank.
+      {"rkrbbnnq/pppppppp/8/8/8/8/PPPPPPPP/BBNRKRQN b KQkq - 0 1",
+       "rkrbbnnq/pppppppp/8/8/8/8/PPPPPPPP/BBNRKRQN b KQkq - 0 1",
+       "rkrbbnnq/pppppppp/8/8/8/8/PPPPPPPP/BBNRKRQN b FDca - 0 1"},
+  };
+  for (const Case& c : cases) {
+    Position pos;
+    ASSERT_EQ(pos.readFen(c.read, true), FenError::None) << c.read;
+    EXPECT_EQ(pos.fen(CastlingNotation::XFen), c.xfen);
+    EXPECT_EQ(pos.fen(CastlingNotation::Shredder), c.shredder);
+    for (const char* written : {c.xfen, c.shredder}) {
+      Position again;
+      ASSERT_EQ(again.readFen(written, true), FenError::None) << written;
+      EXPECT_EQ(again.key(), pos.key()) << written;
+      EXPECT_EQ(again.fen(CastlingNotation::Shredder), c.shredder) << written;
+    }
+  }
+}
+
+// The reader keeps what the game's board keeps of a standard FEN, so that a
+// position read either way searches alike.
+TEST(FullPosition, StandardFenReadsAsTheGameBoardReadsIt) {
+  const char* fens[] = {
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 12 40",
+      "r3k1r1/8/8/8/8/8/8/R4K1R w KQkq - 0 1",  // rights whose king or rook moved away
+      "1r2k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1",
+      "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",  // no pawn can take
+  };
+  for (const char* fen : fens) {
+    Board board;
+    ASSERT_EQ(board.setFromFen(fen), FenOk) << fen;
+    Position viaBoard, direct;
+    ASSERT_TRUE(positionOf(board, viaBoard)) << fen;
+    ASSERT_EQ(direct.readFen(fen), FenError::None) << fen;
+    EXPECT_EQ(direct.key(), viaBoard.key()) << fen;
+    EXPECT_EQ(direct.fen(), viaBoard.fen()) << fen;
+  }
+  // Shredder-FEN letters name the same rights in standard chess too.
+  Position shredder;
+  ASSERT_EQ(shredder.readFen("r3k2r/8/8/8/8/8/8/R3K2R b HAh - 12 40"), FenError::None);
+  EXPECT_EQ(shredder.fen(), "r3k2r/8/8/8/8/8/8/R3K2R b KQk - 12 40");
 }
 
 TEST(FullPosition, TheBridgeCarriesBoardMovesInAndPlainMovesOut) {
