@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/full/random.h"
+#include "board/random.h"
 #include "support/tempdir.h"
 
 namespace corvane::full {
