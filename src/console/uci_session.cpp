@@ -20,6 +20,7 @@
 #include "engine/classic/fixed_depth_search.h"
 #include "engine/full/backend.h"
 #include "engine/full/nnue/network_file.h"
+#include "engine/full/parameters.h"
 #include "engine/full/strength.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
@@ -111,6 +112,13 @@ class UciSession final : private SearchReporter {
     say("option name UCI_Elo type spin default " + std::to_string(full::DefaultStrengthElo) +
         " min " + std::to_string(full::MinStrengthElo) + " max " +
         std::to_string(full::MaxStrengthElo));
+#ifdef CORVANE_TUNE
+    for (const full::Parameter& p : full::tunableParameters()) {
+      say(std::string("option name ") + p.name + " type spin default " +
+          std::to_string(p.defaultValue) + " min " + std::to_string(p.min) + " max " +
+          std::to_string(p.max));
+    }
+#endif
     say("uciok");
   }
 
@@ -152,6 +160,11 @@ class UciSession final : private SearchReporter {
       go(words);
     } else if (command == "stop") {
       service_.stop();
+#ifdef CORVANE_TUNE
+    } else if (command == "spsa") {
+      // The tuner's parameter lines, with the values the options hold now.
+      for (const full::Parameter& p : full::tunableParameters()) say(full::tunerLine(p));
+#endif
     }
     return true;
   }
@@ -160,6 +173,9 @@ class UciSession final : private SearchReporter {
     static constexpr std::string_view Commands[] = {
         "uci",      "isready", "debug", "register",  "setoption", "ucinewgame",
         "position", "go",      "stop",  "ponderhit", "quit"};
+#ifdef CORVANE_TUNE
+    if (word == "spsa") return true;
+#endif
     return std::find(std::begin(Commands), std::end(Commands), word) != std::end(Commands);
   }
 
@@ -273,6 +289,14 @@ class UciSession final : private SearchReporter {
              std::to_string(MaxDepthSetting) + ", not " + quoted(value) + "; it stays " +
              std::to_string(depthOption_));
       }
+#ifdef CORVANE_TUNE
+    } else if (const full::Parameter* p = full::findParameter(name)) {
+      std::int64_t v = 0;
+      if (number(p->min, p->max, v)) {
+        service_.stop();  // the search reads the numbers without a lock
+        *p->value = static_cast<int>(v);
+      }
+#endif
     } else {
       note("no option named " + quoted(name));
     }

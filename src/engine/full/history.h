@@ -10,12 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/full/parameters.h"
 #include "engine/full/position.h"
 
 namespace corvane::full {
-
-constexpr int HistoryMax = 16384;
-constexpr int HistoryBonusCap = 1536;
 
 using ContinuationTable = std::int16_t[16][64];
 
@@ -40,7 +38,10 @@ struct Histories {
   }
 
   // The reward of a cutoff at depth (the penalty of the moves tried before it).
-  static int bonus(int depth) { return std::min(HistoryBonusCap, 8 * depth * depth + 64 * depth); }
+  static int bonus(int depth) {
+    return std::min(HistoryBonusCap,
+                    HistoryBonusQuadratic * depth * depth + HistoryBonusLinear * depth);
+  }
 
   // Moves entry towards +-HistoryMax by bonus, less the nearer it already is.
   static void update(std::int16_t& entry, int bonus) {

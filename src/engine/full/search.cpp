@@ -8,54 +8,39 @@
 
 #include "engine/full/history.h"
 #include "engine/full/move_picker.h"
+#include "engine/full/parameters.h"
 #include "engine/full/time_manager.h"
 
 namespace corvane::full {
 
 namespace {
 
-// --- search parameters ------------------------------------------------------
-constexpr int AspirationDepth = 4;         // first depth searched with a window
-constexpr int AspirationDelta = 16;        // its initial half-width
-constexpr int ReverseFutilityDepth = 8;    // deepest node pruned by its static score
-constexpr int ReverseFutilityMargin = 75;  // per ply of depth
-constexpr int NullMoveDepth = 3;           // shallowest null-move search
-constexpr int NullMoveBase = 3;            // reduction, plus depth / NullMoveDivisor
-constexpr int NullMoveDivisor = 3;
-constexpr int NullMoveEvalDivisor = 200;  // one ply more per this much above beta
-constexpr int RazorDepth = 2;
-constexpr int RazorMargin = 300;  // per ply
-constexpr int FutilityDepth = 8;
-constexpr int FutilityBase = 100;
-constexpr int FutilityPerPly = 90;
-constexpr int QuietSeeMargin = 25;  // times depth squared
-constexpr int CaptureSeeDepth = 8;
-constexpr int CaptureSeeMargin = 90;      // times depth
-constexpr int DeltaMargin = 200;          // quiescence: a capture must be able to reach alpha
-constexpr int HistoryPruneDepth = 4;      // deepest reduced depth at which a quiet move
-constexpr int HistoryPruneMargin = 3000;  // is skipped for a history this far under zero per ply
-constexpr int LmrMinDepth = 3;
-constexpr int LmrHistoryDivisor = 8192;
-constexpr int SingularDepth = 8;         // shallowest node whose table move may be singular
-constexpr int SingularTableSlack = 3;    // the table's result may be this much shallower
-constexpr int SingularMarginPerPly = 2;  // the others must fall this far short, per ply
-constexpr int PollInterval = 1024;       // nodes between looks at the clock and the stop flag
+constexpr int PollInterval = 1024;  // nodes between looks at the clock and the stop flag
 
-int lateMoveLimit(int depth, bool improving) { return (3 + depth * depth) / (improving ? 1 : 2); }
+int lateMoveLimit(int depth, bool improving) {
+  return (LateMoveBase + depth * depth) / (improving ? 1 : 2);
+}
 
+// Late-move reductions by depth and move number.
 struct ReductionTable {
   std::int8_t r[MaxPly][MaxFullMoves];
+  int base = ReductionBase;  // the constants it was built with
+  int divisor = ReductionDivisor;
   ReductionTable() {
     for (int d = 0; d < MaxPly; ++d) {
       for (int m = 0; m < MaxFullMoves; ++m) {
-        r[d][m] = d == 0 || m == 0
-                      ? 0
-                      : static_cast<std::int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+        r[d][m] =
+            d == 0 || m == 0
+                ? 0
+                : static_cast<std::int8_t>(ReductionBase / 100.0 +
+                                           std::log(d) * std::log(m) / (ReductionDivisor / 100.0));
       }
     }
   }
 };
+#ifndef CORVANE_TUNE
 const ReductionTable Reductions;
+#endif
 
 }  // namespace
 
@@ -118,6 +103,13 @@ struct SearchWorker {
   int pvIndex = 0;
 
   Histories histories;
+#ifdef CORVANE_TUNE
+  // The formula's constants may change between searches: prepare() rebuilds it then.
+  ReductionTable reductionTable;
+  const ReductionTable& reductions() const { return reductionTable; }
+#else
+  static const ReductionTable& reductions() { return Reductions; }
+#endif
 
   std::chrono::microseconds elapsed() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(SearchClock::now() -
@@ -390,7 +382,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     if (depth >= NullMoveDepth && estimate >= beta && ss->staticEval >= beta && ss[-1].move &&
         pos.hasNonPawnMaterial(pos.sideToMove()) && beta > -MateInMaxPly) {
       const int r = NullMoveBase + depth / NullMoveDivisor +
-                    std::min(3, (estimate - beta) / NullMoveEvalDivisor);
+                    std::min(NullMoveEvalCap, (estimate - beta) / NullMoveEvalDivisor);
       playNull(ply);
       const int score = -search<false>(ply + 1, depth - r, -beta, -beta + 1, !cutNode);
       if (stopped) return 0;
@@ -415,7 +407,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     if (quiet && skipQuiets && !checking) continue;
     const int history = quiet ? quietScore(ply, m) : 0;  // for the pruning and the reduction
     const int reduction =
-        Reductions.r[std::min(depth, MaxPly - 1)][std::min(moveCount, MaxFullMoves - 1)];
+        reductions().r[std::min(depth, MaxPly - 1)][std::min(moveCount, MaxFullMoves - 1)];
     if (bestScore > -MateInMaxPly && pos.hasNonPawnMaterial(pos.sideToMove())) {
       if (quiet && !checking) {
         if (moveCount > lateMoveLimit(depth, improving)) {
@@ -540,7 +532,7 @@ int SearchWorker::searchRoot(int depth, int alpha, int beta) {
     } else {
       int r = 0;
       if (depth >= LmrMinDepth && quiet && !givesCheck && i > pvIndex + 3) {
-        r = std::max(0, Reductions.r[depth][i - pvIndex] - 1);
+        r = std::max(0, reductions().r[depth][i - pvIndex] - 1);
       }
       score = -search<false>(1, newDepth - r, -alpha - 1, -alpha, true);
       if (score > alpha && r > 0) score = -search<false>(1, newDepth, -alpha - 1, -alpha, true);
@@ -675,6 +667,11 @@ Result SearchWorker::iterate(Reporter* reporter) {
 }
 
 void SearchWorker::prepare(const Position& root, const Key* history, int historyCount) {
+#ifdef CORVANE_TUNE
+  if (reductionTable.base != ReductionBase || reductionTable.divisor != ReductionDivisor) {
+    reductionTable = ReductionTable();
+  }
+#endif
   stopped = false;
   nodes = 0;
   publishedNodes.store(0, std::memory_order_relaxed);
