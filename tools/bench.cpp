@@ -20,6 +20,7 @@
 #include "engine/classic/fixed_depth_search.h"
 #include "engine/full/bridge.h"
 #include "engine/full/search.h"
+#include "game/computer_player.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 

@@ -14,10 +14,8 @@
 #include "console/setup.h"
 #include "console/uci_session.h"
 #include "console/xboard.h"
-#include "engine/classic/fixed_depth_search.h"
 #include "game/computer.h"
-#include "game/fixed_depth_player.h"
-#include "game/full_player.h"
+#include "game/computer_player.h"
 #include "game/undo.h"
 #include "notation/coordinate.h"
 
@@ -111,7 +109,7 @@ void resignCommand(Game& game, const CommandLine&) {
 }
 
 void bookCommand(Game& game, const CommandLine& line) {
-  FixedDepthPlayer& computer = *game.computer;
+  ComputerPlayer& computer = game.player();
   if (line.argc == 0) {
     game.out << (computer.useBook() ? "The AI is using the openingbook.\n"
                                     : "The AI is NOT using the openingbook.\n");
@@ -120,11 +118,9 @@ void bookCommand(Game& game, const CommandLine& line) {
     game.out << "Illegal number of parameters.\n";
   } else if (line.args[0] == "on") {
     computer.setUseBook(true);
-    if (game.fullComputer) game.fullComputer->setUseBook(true);
     game.out << "The AI is now using the openingbook.\n";
   } else if (line.args[0] == "off") {
     computer.setUseBook(false);
-    if (game.fullComputer) game.fullComputer->setUseBook(false);
     game.out << "The AI is now NOT using the openingbook.\n";
   } else {
     game.out << "Unknown parameter '" << line.args[0] << "'.\n";
@@ -132,7 +128,7 @@ void bookCommand(Game& game, const CommandLine& line) {
 }
 
 void sdCommand(Game& game, const CommandLine& line) {
-  FixedDepthPlayer& computer = *game.computer;
+  ComputerPlayer& computer = game.player();
   if (line.argc == 0) {
     game.out << "Current depth is: " << computer.depth() << '\n';
     return;
@@ -143,7 +139,6 @@ void sdCommand(Game& game, const CommandLine& line) {
     return;
   }
   computer.setDepth(depth);
-  if (game.fullComputer) game.fullComputer->setDepth(depth);
   game.out << "Depth changed to: " << computer.depth() << '\n';
 }
 
@@ -281,8 +276,7 @@ void startNewGame(Game& game) {
 void sayGoodbye(Game& game) { game.form().chatter("Goodbye.\n"); }
 
 void newGame(Game& game) {
-  game.computer->reset();
-  if (game.fullComputer) game.fullComputer->reset();
+  game.player().newGame();
   game.history.clear();
   game.blackPlayer.setName("Computer");
   game.blackPlayer.colour = Black;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/fixed_depth_player.h"
+#include "game/full_engine.h"
 #include "game/full_player.h"
 
 namespace corvane {
@@ -14,7 +15,12 @@ Game::Game(std::istream& input, std::ostream& output)
 
 Game::~Game() = default;
 
-void Game::useFullSearch() { fullComputer = std::make_unique<FullPlayer>(*this, &book); }
+void Game::useFullSearch() { fullComputer = std::make_unique<FullPlayer>(*this, fullEngine()); }
+
+FullEngine& Game::fullEngine() {
+  if (!engine) engine = std::make_unique<FullEngine>(computer->search(), &book);
+  return *engine;
+}
 
 ComputerPlayer& Game::player() {
   return fullComputer ? static_cast<ComputerPlayer&>(*fullComputer) : *computer;

@@ -18,6 +18,7 @@ namespace corvane {
 
 class ComputerPlayer;
 class FixedDepthPlayer;
+class FullEngine;
 class FullPlayer;
 
 class Game : public GameRecord {
@@ -31,6 +32,8 @@ class Game : public GameRecord {
   // The game's opening book (corvane.bk), which every search asks first.
   OpeningBook book;
   std::unique_ptr<FixedDepthPlayer> computer;
+  // The process's one full engine, made when first needed (fullEngine()).
+  std::unique_ptr<FullEngine> engine;
   // The full search, when the command line chose it: it then plays for the
   // computer's seat.
   std::unique_ptr<FullPlayer> fullComputer;
@@ -51,6 +54,8 @@ class Game : public GameRecord {
 
   // The full search from now on.
   void useFullSearch();
+  FullEngine& fullEngine();
+  // Who plays for the computer's seat, and whose settings sd and book change.
   ComputerPlayer& player();
   // Prints the full search's finished depths in the xboard protocol's form (post), or stops
   // (nopost).

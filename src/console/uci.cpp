@@ -12,8 +12,8 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "engine/classic/fixed_depth_search.h"
 #include "engine/search_backend.h"
+#include "game/computer_player.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 

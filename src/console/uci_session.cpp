@@ -16,39 +16,20 @@
 #include "board/types.h"
 #include "console/game.h"
 #include "console/uci.h"
-#include "engine/classic/backend.h"
-#include "engine/classic/fixed_depth_search.h"
 #include "engine/full/backend.h"
 #include "engine/full/nnue/network_file.h"
 #include "engine/full/parameters.h"
 #include "engine/full/strength.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
-#include "game/fixed_depth_player.h"
+#include "game/computer_player.h"
+#include "game/full_engine.h"
 #include "notation/coordinate.h"
 #include "notation/textline.h"
 
 namespace corvane {
 
 namespace {
-
-// The search the session's options chose: the full search or the fixed one.
-// Switched only while no search runs.
-class ChosenBackend final : public SearchBackend {
- public:
-  explicit ChosenBackend(SearchBackend& initial) : current_(&initial) {}
-  void choose(SearchBackend& backend) { current_ = &backend; }
-  SearchOutcome run(const SearchJob& job, const SearchControl& control,
-                    SearchReporter& reporter) override {
-    return current_->run(job, control, reporter);
-  }
-  std::optional<TimeBudget> timeBudget(const SearchJob& job) const override {
-    return current_->timeBudget(job);
-  }
-
- private:
-  SearchBackend* current_;
-};
 
 constexpr int MaxMoveOverheadMs = 5000;
 // EvalFile's name for the network the program carries.
@@ -61,15 +42,22 @@ int mostThreads() {
 }
 
 // The UCI session: reads commands, keeps the position and options for the
-// next search, and words what the search service reports. Every line is
-// written whole under a lock, since the service's worker writes too.
+// next search, and words what the process's search service reports. Every
+// line is written whole under a lock, since the service's worker writes too.
 class UciSession final : private SearchReporter {
  public:
+  // The engine starts as a new one would: full search, a clear table.
   explicit UciSession(Game& game)
       : game_(game),
-        fixed_(game.computer->search()),
-        chosen_(full_),
-        service_(chosen_, &game.book) {}
+        engine_(game.fullEngine()),
+        service_(engine_.service()),
+        full_(engine_.full()) {
+    service_.stop();
+    engine_.useClassic(false);
+    full_.newGame();
+  }
+  // A running search stops and still answers here.
+  ~UciSession() { service_.stop(); }
 
   void run() {
     handshake();
@@ -222,7 +210,7 @@ class UciSession final : private SearchReporter {
       if (v == "full" || v == "classic") {
         service_.stop();
         classic_ = v == "classic";
-        chosen_.choose(classic_ ? static_cast<SearchBackend&>(fixed_) : full_);
+        engine_.useClassic(classic_);
       } else {
         note("Search takes Full or Classic, not " + quoted(value));
       }
@@ -362,11 +350,9 @@ class UciSession final : private SearchReporter {
   bool classic_ = false;
   bool limitStrength_ = false;
   int elo_ = full::DefaultStrengthElo;
-  FixedDepthBackend fixed_;
-  full::Backend full_;
-  ChosenBackend chosen_;
-  // Last: it stops a running search, which still answers, before the rest goes.
-  SearchService service_;
+  FullEngine& engine_;
+  SearchService& service_;
+  full::Backend& full_;
 };
 
 }  // namespace

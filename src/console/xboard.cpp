@@ -83,7 +83,7 @@ void clockRule(Game& game, int t, bool reportMoveCount) {
   // A depth that "sd" changed since stays as it is until the rule picks another one.
   if (depth != clockState.lastClockDepth) {
     clockState.lastClockDepth = depth;
-    game.computer->setDepth(depth);
+    game.player().setDepth(depth);
   }
   ++clockState.clockMoveCount;
 }

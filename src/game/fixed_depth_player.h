@@ -16,13 +16,12 @@ class FixedDepthPlayer final : public ComputerPlayer {
   ComputerMove play(Board& board) override;
   bool acceptsDraw(int /*offeringSide*/) const override { return true; }
 
-  int depth() const { return depth_; }
-  // Kept within MinDepthSetting..MaxDepthSetting.
-  void setDepth(int depth);
-  bool useBook() const { return useBook_; }
-  void setUseBook(bool on) { useBook_ = on; }
-  // A new game: the history counters start again.
-  void reset() { search_.reset(); }
+  int depth() const override { return depth_; }
+  void setDepth(int depth) override;
+  bool useBook() const override { return useBook_; }
+  void setUseBook(bool on) override { useBook_ = on; }
+  // The history counters start again.
+  void newGame() override { search_.reset(); }
   // The search itself (a UCI session searches through it too).
   FixedDepthSearch& search() { return search_; }
 

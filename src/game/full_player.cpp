@@ -4,8 +4,6 @@
 #include <chrono>
 #include <utility>
 
-#include "engine/classic/fixed_depth_search.h"
-
 namespace corvane {
 
 namespace {
@@ -15,10 +13,10 @@ constexpr int DrawAcceptCp = 0;
 
 }  // namespace
 
-FullPlayer::FullPlayer(const GameRecord& record, const OpeningBook* book)
-    : record_(record), depth_(DefaultDepth), service_(backend_, book) {}
+FullPlayer::FullPlayer(const GameRecord& record, FullEngine& engine)
+    : record_(record), engine_(engine) {}
 
-FullPlayer::~FullPlayer() = default;
+FullPlayer::~FullPlayer() { engine_.service().stop(); }
 
 void FullPlayer::setDepth(int depth) {
   depth_ = std::clamp(depth, MinDepthSetting, MaxDepthSetting);
@@ -26,18 +24,18 @@ void FullPlayer::setDepth(int depth) {
 }
 
 void FullPlayer::setHashMiB(int mib) {
-  service_.stop();
-  backend_.setHashMiB(std::clamp(mib, full::MinHashMiB, full::MaxHashMiB));
+  engine_.service().stop();
+  engine_.full().setHashMiB(std::clamp(mib, full::MinHashMiB, full::MaxHashMiB));
 }
 
 void FullPlayer::setThreads(int count) {
-  service_.stop();
-  backend_.setThreads(std::clamp(count, 1, full::MaxThreads));
+  engine_.service().stop();
+  engine_.full().setThreads(std::clamp(count, 1, full::MaxThreads));
 }
 
-void FullPlayer::reset() {
-  service_.stop();
-  backend_.newGame();
+void FullPlayer::newGame() {
+  engine_.service().stop();
+  engine_.full().newGame();
   lastScore_ = 0;
   lastMate_ = false;
 }
@@ -68,7 +66,7 @@ SearchJob FullPlayer::jobFor(const Board& board) const {
 }
 
 ComputerMove FullPlayer::play(Board& board) {
-  service_.stop();
+  engine_.service().stop();
   SearchJob job = jobFor(board);
   SearchLimits& limits = job.limits;
   const int us = SearchLimits::clockIndex(board.sideToMove);
@@ -91,8 +89,8 @@ ComputerMove FullPlayer::play(Board& board) {
   nodes_ = 0;
   fromBook_ = false;
   const auto started = std::chrono::steady_clock::now();
-  service_.start(std::move(job), *this);
-  service_.waitIdle();
+  engine_.service().start(std::move(job), *this);
+  engine_.service().waitIdle();
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   ComputerMove answer;
@@ -104,7 +102,7 @@ ComputerMove FullPlayer::play(Board& board) {
 }
 
 void FullPlayer::startAnalysis(const Board& board) {
-  service_.stop();
+  engine_.service().stop();
   Board scratch = board;
   MoveList legal;
   if (scratch.sideToMove == NoGame) return;
@@ -113,10 +111,10 @@ void FullPlayer::startAnalysis(const Board& board) {
   SearchJob job = jobFor(board);
   job.limits.infinite = true;
   job.limits.useBook = false;
-  service_.start(std::move(job), *this);
+  engine_.service().start(std::move(job), *this);
 }
 
-void FullPlayer::stopAnalysis() { service_.stop(); }
+void FullPlayer::stopAnalysis() { engine_.service().stop(); }
 
 void FullPlayer::progress(const SearchProgress& report) {
   nodes_ = std::max(nodes_, report.nodes);

@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-#include "engine/book/book.h"
-#include "engine/full/backend.h"
 #include "engine/search_backend.h"
-#include "engine/search_service.h"
 #include "game/computer_player.h"
+#include "game/full_engine.h"
 #include "game/record.h"
 
 namespace corvane {
@@ -35,25 +33,28 @@ struct PlayerClock {
 
 class FullPlayer final : public ComputerPlayer, private SearchReporter {
  public:
-  // record: the game whose moves the search sees (for repetitions); book may be null.
-  FullPlayer(const GameRecord& record, const OpeningBook* book);
+  // record: the game whose moves the search sees (for repetitions); engine:
+  // the process's, which searches for it.
+  FullPlayer(const GameRecord& record, FullEngine& engine);
+  // Stops its running search (an analysis), whose answer it still hears.
   ~FullPlayer() override;
 
   ComputerMove play(Board& board) override;
   // Accepts while its last search did not see it ahead.
   bool acceptsDraw(int offeringSide) const override;
 
-  int depth() const { return depth_; }
+  int depth() const override { return depth_; }
   // The depth without a clock, and the deepest the clock's search goes (sd).
-  void setDepth(int depth);
-  void setUseBook(bool on) { useBook_ = on; }
+  void setDepth(int depth) override;
+  bool useBook() const override { return useBook_; }
+  void setUseBook(bool on) override { useBook_ = on; }
+  // The table and histories start afresh.
+  void newGame() override;
   PlayerClock& clock() { return clock_; }
   // Only while no search runs.
   void setHashMiB(int mib);
   void setThreads(int count);
   void setListener(ThinkingListener* listener) { listener_ = listener; }
-  // A new game: the table and histories start afresh; the settings stay.
-  void reset();
 
   // Analyses board (the game's position) until stopAnalysis; nothing when it
   // has no legal move.
@@ -68,8 +69,8 @@ class FullPlayer final : public ComputerPlayer, private SearchReporter {
   void bestMove(PlainMove best, PlainMove ponder) override;
 
   const GameRecord& record_;
-  full::Backend backend_;
-  int depth_;
+  FullEngine& engine_;
+  int depth_ = DefaultDepth;
   bool depthCapped_ = false;  // sd was given: it caps the clock's search too
   bool useBook_ = true;
   PlayerClock clock_;
@@ -80,8 +81,6 @@ class FullPlayer final : public ComputerPlayer, private SearchReporter {
   bool fromBook_ = false;
   int lastScore_ = 0;
   bool lastMate_ = false;
-  // Last: it stops a running search before the rest goes.
-  SearchService service_;
 };
 
 }  // namespace corvane

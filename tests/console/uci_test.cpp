@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "engine/full/nnue/network_file.h"
+#include "game/full_engine.h"
 #include "support/session.h"
 #include "support/tempdir.h"
 
@@ -199,6 +200,22 @@ TEST(Uci, PositionsTakeLongAlgebraicMovesCastlingAndPromotion) {
     EXPECT_EQ(static_cast<int>(reading.notes.size()), c.notes);
     EXPECT_EQ(board.toFen(), c.fen);
   }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(Uci, AProcessOnTheFullSearchKeepsItsOneEngineForUci) {
+  Session s("uci\nsetoption name Hash value 1\nposition startpos\ngo depth 3\nisready\nquit\n");
+  s.game.useFullSearch();
+  const FullEngine* engine = s.game.engine.get();
+  ASSERT_NE(engine, nullptr);
+  const std::string out = s.run();
+  EXPECT_EQ(s.game.engine.get(), engine);
+  EXPECT_NE(out.find("bestmove "), std::string::npos);
 }
 
 }  // namespace

@@ -15,13 +15,6 @@
 
 namespace corvane {
 
-// The depths the console's "sd", the xboard protocol's "sd" and the UCI
-// Depth option offer, and the one a new game starts with.
-constexpr int MinDepthSetting = 1;
-constexpr int MaxDepthSetting = 14;
-constexpr int DefaultDepth = 6;
-static_assert(MaxDepthSetting <= MaxSearchPly, "every depth offered has its move lists");
-
 // Scores, from the side to move's point of view.
 constexpr int RootWindow = 300000;   // the root searches (-RootWindow, RootWindow)
 constexpr int MatedScore = -299900;  // no legal move and in check, at any depth
@@ -33,7 +26,7 @@ constexpr std::int64_t LimitPollInterval = 4096;
 
 // What one search is asked for, by value.
 struct FixedSearchRequest {
-  int depth = DefaultDepth;  // plies, kept within 1..MaxSearchPly: each has its own move list
+  int depth = 1;  // plies, kept within 1..MaxSearchPly: each has its own move list
   // A flag another thread may raise and a budget of nodes, both looked at
   // every LimitPollInterval nodes. A search cut short by either reports
   // stopped(); its move and score then mean nothing.
@@ -98,7 +91,7 @@ class FixedDepthSearch {
   int timeUsed_ = 0;
   Move bestMove_;
   Board* board_ = nullptr;  // the call's board
-  int maxDepth_ = DefaultDepth;
+  int maxDepth_ = 1;
   int rootScore_ = 0;
   Evaluator evaluator_;
   // Moves of the node being searched at each remaining depth (index 0 unused);
