@@ -82,13 +82,17 @@ grep -q '^info depth 8 ' <<<"$text" || fail "no depth 8 searched"
 grep -qE '^bestmove [a-h][1-8][a-h][1-8][qrbn]?( |$)' <<<"$text" || fail "no bestmove from /usr/games/corvane"
 ((rc == 1)) || fail "/usr/games/corvane ended with status $rc after quit, not 1"
 
-for page in corvane corvane-book corvane-perft; do
-  found="$(man -aw "$page" 2>/dev/null)" || true
-  grep -qx "/usr/share/man/man[16]/$page\.[16]\.gz" <<<"$found" || fail "man -w $page finds '${found}'"
-  echo "man -w $page: $(grep -x "/usr/share/man/.*" <<<"$found")"
+# Every page and tool the package holds (the tools are CMake's CORVANE_USER_TOOLS).
+for page in "${listing[@]}"; do
+  [[ $page =~ ^/usr/share/man/man[1-9]/(.+)\.[1-9]\.gz$ ]] || continue
+  found="$(man -aw "${BASH_REMATCH[1]}" 2>/dev/null)" || true
+  grep -qxF "$page" <<<"$found" || fail "man -w ${BASH_REMATCH[1]} finds '$found', not $page"
+  echo "man -w ${BASH_REMATCH[1]}: $page"
 done
-for tool in /usr/bin/corvane-*; do
+for tool in "${listing[@]}"; do
+  [[ $tool == /usr/bin/* ]] || continue
   "$tool" --help >/dev/null || fail "$tool --help exited with $?"
+  echo "$tool --help: 0"
 done
 
 apt_get purge corvane
