@@ -27,12 +27,10 @@ PositionRecord recordOf(const full::Position& pos, int fullmove, int whiteScore,
   PositionRecord r;
   for (int s = 0; s < 64; ++s) r.board[s] = static_cast<std::uint8_t>(pos.pieceOn(s));
   r.side = static_cast<std::uint8_t>(pos.sideToMove());
-  // Standard chess: the rooks start on h and a. (A castling-rook table would
-  // give Chess960's files here.)
   constexpr int Rights[4] = {WhiteKingside, WhiteQueenside, BlackKingside, BlackQueenside};
-  constexpr int Files[4] = {7, 0, 7, 0};
   for (int slot = 0; slot < 4; ++slot)
-    if (pos.castlingRights() & Rights[slot]) r.castlingFile[slot] = Files[slot];
+    if (pos.castlingRights() & Rights[slot])
+      r.castlingFile[slot] = static_cast<std::int8_t>(pos.castlingRook(Rights[slot]) & 7);
   if (pos.enPassant() != full::NoSquare)
     r.enPassantFile = static_cast<std::int8_t>(pos.enPassant() & 7);
   r.halfmove = static_cast<std::uint8_t>(std::clamp(pos.halfmoveClock(), 0, 255));

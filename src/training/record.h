@@ -38,7 +38,8 @@ constexpr std::uint8_t resultCode(double whiteResult) {
   return whiteResult > 0.75 ? 2 : whiteResult < 0.25 ? 0 : 1;
 }
 
-// The record of a position of standard chess. The score is cut to 16 bits.
+// The record of a position (its castling rooks' files from the position's
+// table, so Chess960 too). The score is cut to 16 bits.
 PositionRecord recordOf(const full::Position& pos, int fullmove, int whiteScore,
                         double whiteResult);
 

@@ -71,6 +71,63 @@ bool makeSample(const full::Position& pos, double target, NetSample& sample) {
   return true;
 }
 
+bool makeSample(const PositionRecord& record, double lambda, int scoreLimit, NetSample& sample) {
+  sample = NetSample();
+  // In the order of the position's own: colour, type, square.
+  std::uint8_t squares[16][32];
+  int counts[16] = {};
+  int total = 0;
+  for (int s = 0; s < 64; ++s) {
+    const int code = record.board[s];
+    if (code == 0) continue;
+    if (++total > 32) return false;
+    squares[code & 15][counts[code & 15]++] = static_cast<std::uint8_t>(s);
+  }
+  const int kings[2] = {full::makePiece(full::WhiteSide, King),
+                        full::makePiece(full::BlackSide, King)};
+  if (counts[kings[0]] != 1 || counts[kings[1]] != 1) return false;
+  for (int colour = 0; colour < 2; ++colour)
+    for (int type = Pawn; type <= King; ++type) {
+      const int code = full::makePiece(colour, type);
+      for (int i = 0; i < counts[code]; ++i)
+        sample.inputs[sample.count++] = static_cast<std::uint16_t>(
+            full::netInput(full::WhiteSide, false, colour, type, squares[code][i]));
+    }
+  sample.sideToMove = record.side;
+  for (int view = 0; view < 2; ++view)
+    sample.mirrored[view] = full::netMirrored(squares[kings[view]][0]);
+  sample.bucket = static_cast<std::uint8_t>(full::netBucket(sample.count));
+  const bool white = record.side == full::WhiteSide;
+  const double result = white ? record.whiteResult() : 1 - record.whiteResult();
+  const double score =
+      std::clamp<int>(white ? record.score : -record.score, -scoreLimit, scoreLimit);
+  sample.target =
+      static_cast<float>(lambda * result + (1 - lambda) / (1 + std::exp(-score / full::NetScale)));
+  return true;
+}
+
+std::string weightsProblem(const FloatNetwork& net) {
+  struct Layer {
+    const char* name;
+    const std::vector<float>& weights;
+    float bound;
+  };
+  const Layer layers[] = {{"input", net.input, NetWeightClip},
+                          {"hidden bias", net.hiddenBias, NetWeightClip},
+                          {"output", net.output, NetWeightClip},
+                          {"output bias", net.outputBias, std::numeric_limits<float>::max()}};
+  for (const Layer& layer : layers)
+    for (std::size_t i = 0; i < layer.weights.size(); ++i) {
+      const float w = layer.weights[i];
+      if (!std::isfinite(w))
+        return std::string(layer.name) + " weight " + std::to_string(i) + " is not finite";
+      if (std::abs(w) > layer.bound)
+        return std::string(layer.name) + " weight " + std::to_string(i) + " (" + std::to_string(w) +
+               ") is beyond the quantisation's range";
+    }
+  return "";
+}
+
 void FloatNetwork::randomise(std::uint64_t seed) {
   SplitMix random(seed);
   auto uniform = [&](float limit) {
@@ -107,8 +164,11 @@ void FloatNetwork::quantise(full::NetworkWeights& out) const {
   }
 }
 
-NetTrainer::NetTrainer(FloatNetwork& net, int threads)
-    : net_(net), threads_(std::max(1, threads)), perThread_(static_cast<std::size_t>(threads_)) {
+NetTrainer::NetTrainer(FloatNetwork& net, int threads, float weightDecay)
+    : net_(net),
+      threads_(std::max(1, threads)),
+      weightDecay_(weightDecay),
+      perThread_(static_cast<std::size_t>(threads_)) {
   for (Gradients& g : perThread_) {
     g.input.assign(net.input.size(), 0);
     g.hiddenBias.assign(net.hiddenBias.size(), 0);
@@ -165,13 +225,13 @@ double NetTrainer::step(const std::vector<NetSample>& samples,
   const double correction2 = 1 - std::pow(AdamBeta2, static_cast<double>(steps_));
   const float scale = 1.0f / static_cast<float>(n);
   // One Adam move of the weight in slot by its gradient.
-  auto adam = [&](std::size_t slot, float gradient, float& weight, float clip) {
+  auto adam = [&](std::size_t slot, float gradient, float& weight, float clip, float decay) {
     float& m = m_[slot];
     float& v = v_[slot];
     m = static_cast<float>(AdamBeta1 * m + (1 - AdamBeta1) * gradient);
     v = static_cast<float>(AdamBeta2 * v + (1 - AdamBeta2) * gradient * gradient);
     const double mHat = m / correction1, vHat = v / correction2;
-    weight -= static_cast<float>(rate * mHat / (std::sqrt(vHat) + AdamEpsilon));
+    weight -= static_cast<float>(rate * (mHat / (std::sqrt(vHat) + AdamEpsilon) + decay * weight));
     weight = std::clamp(weight, -clip, clip);
   };
   // The threads' gradients of one weight of a layer, summed and cleared.
@@ -187,17 +247,17 @@ double NetTrainer::step(const std::vector<NetSample>& samples,
 #pragma omp parallel for num_threads(threads_) schedule(static)
   for (std::int64_t k = 0; k < static_cast<std::int64_t>(inputs); ++k) {
     const auto j = static_cast<std::size_t>(k);
-    adam(j, gathered(&Gradients::input, j), net_.input[j], NetWeightClip);
+    adam(j, gathered(&Gradients::input, j), net_.input[j], NetWeightClip, weightDecay_);
   }
   std::size_t slot = inputs;
   auto stepLayer = [&](std::vector<float> Gradients::*layer, std::vector<float>& weights,
-                       float clip) {
+                       float clip, float decay) {
     for (std::size_t j = 0; j < weights.size(); ++j, ++slot)
-      adam(slot, gathered(layer, j), weights[j], clip);
+      adam(slot, gathered(layer, j), weights[j], clip, decay);
   };
-  stepLayer(&Gradients::hiddenBias, net_.hiddenBias, NetWeightClip);
-  stepLayer(&Gradients::output, net_.output, NetWeightClip);
-  stepLayer(&Gradients::outputBias, net_.outputBias, std::numeric_limits<float>::max());
+  stepLayer(&Gradients::hiddenBias, net_.hiddenBias, NetWeightClip, 0);
+  stepLayer(&Gradients::output, net_.output, NetWeightClip, weightDecay_);
+  stepLayer(&Gradients::outputBias, net_.outputBias, std::numeric_limits<float>::max(), 0);
   double loss = 0;
   for (Gradients& g : perThread_) {
     loss += g.loss;
@@ -215,6 +275,14 @@ double NetTrainer::loss(const std::vector<NetSample>& samples) const {
     total += e * e;
   }
   return samples.empty() ? 0 : total / static_cast<double>(samples.size());
+}
+
+bool NetTrainer::restore(std::vector<float> m, std::vector<float> v, std::int64_t steps) {
+  if (m.size() != m_.size() || v.size() != v_.size() || steps < 0) return false;
+  m_ = std::move(m);
+  v_ = std::move(v);
+  steps_ = steps;
+  return true;
 }
 
 std::vector<double> NetTrainer::gradient(const std::vector<NetSample>& samples) {

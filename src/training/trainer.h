@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/full/nnue/network.h"
 #include "engine/full/position.h"
+#include "training/record.h"
 
 namespace corvane::training {
 
@@ -26,6 +28,11 @@ struct NetSample {
 // The sample of pos with the given target (the side to move's view); false
 // when it has more than 32 pieces.
 bool makeSample(const full::Position& pos, double target, NetSample& sample);
+
+// The sample of a record: its target blends the game's result (weight lambda)
+// with the logistic of the search's score cut to scoreLimit, both for the
+// side to move. False when it has more than 32 pieces or lacks a king.
+bool makeSample(const PositionRecord& record, double lambda, int scoreLimit, NetSample& sample);
 
 // The input of the same piece seen from the other side (unmirrored).
 constexpr int otherViewInput(int input) { return (input < 384 ? input + 384 : input - 384) ^ 56; }
@@ -54,10 +61,16 @@ struct FloatNetwork {
 // hidden sums of 32 inputs cannot overflow.
 constexpr float NetWeightClip = 3.0f;
 
+// Why the weights cannot be kept, or empty when they can: a weight that is not
+// finite, or one beyond NetWeightClip, which the engine's fixed point relies on.
+std::string weightsProblem(const FloatNetwork& net);
+
 class NetTrainer {
  public:
-  NetTrainer(FloatNetwork& net, int threads);
-  // One Adam step over samples[order[begin, end)]; returns the batch's summed loss.
+  // weightDecay: the decoupled decay of AdamW, per unit of the step, on every
+  // weight but the biases (0: plain Adam).
+  NetTrainer(FloatNetwork& net, int threads, float weightDecay = 0);
+  // One AdamW step over samples[order[begin, end)]; returns the batch's summed loss.
   double step(const std::vector<NetSample>& samples, const std::vector<std::uint32_t>& order,
               std::size_t begin, std::size_t end, float rate);
   // Mean squared error of sigmoid(output) against the targets.
@@ -65,6 +78,14 @@ class NetTrainer {
   // The gradient of the summed loss over the samples, in the network's layout
   // (for checks): input, hidden biases, output, output bias.
   std::vector<double> gradient(const std::vector<NetSample>& samples);
+
+  // The optimiser's state (its moments, every weight in order, and its step
+  // count), to be saved and restored with the weights.
+  const std::vector<float>& firstMoments() const { return m_; }
+  const std::vector<float>& secondMoments() const { return v_; }
+  std::int64_t steps() const { return steps_; }
+  // False when the moments do not fit this network.
+  bool restore(std::vector<float> m, std::vector<float> v, std::int64_t steps);
 
  private:
   struct Gradients {
@@ -76,6 +97,7 @@ class NetTrainer {
 
   FloatNetwork& net_;
   int threads_;
+  float weightDecay_;
   std::vector<Gradients> perThread_;
   std::vector<float> m_, v_;  // Adam's moments, every weight in order
   std::int64_t steps_ = 0;

@@ -1,10 +1,13 @@
 // corvane-nettrain as a process: it writes a network file the engine reads,
-// resumes exactly from the raw weights it saves, skips a half-written line,
-// and bad arguments get the usage line.
+// resumes exactly from the checkpoint it saves, skips a half-written line and
+// a damaged chunk, refuses weights that are not finite, and bad arguments get
+// the usage line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,61 @@ TEST_F(NettrainTool, WritesTheNetworkAndResumesFromItsSavedWeights) {
   EXPECT_TRUE(read("again.cvn") == read("net.cvn"));  // (too long to print)
 }
 
+TEST_F(NettrainTool, StreamsSelfPlayChunksAndResumesExactlyFromItsCheckpoint) {
+  const std::string datagen = std::string(CORVANE_DATAGEN_TOOL) +
+                              " --output data --nodes 300 --chunk-positions 60 "
+                              "--max-positions 240 --skip-plies 2 2>.stderr";
+  ASSERT_EQ(std::system(datagen.c_str()), 0) << read(".stderr");
+  std::string chunk = read("data/1of1-000002.chunk");
+  chunk[40] ^= 4;
+  write("data/1of1-000002.chunk", chunk);
+  // Blocks smaller than a chunk, batches that straddle them. (The step schedule:
+  // the cosine one depends on the epochs asked for, which the halves differ in.)
+  const std::vector<std::string> common = {"--block",    "50",  "--batch", "16",  "--threads", "2",
+                                           "--held-out", "0.1", "--decay", "0.5", "data"};
+  auto args = [&](std::vector<std::string> more) {
+    more.insert(more.end(), common.begin(), common.end());
+    return more;
+  };
+  ASSERT_EQ(run(args({"-o", "whole.cvn", "--epochs", "4"})), 0) << read(".stderr");
+  EXPECT_NE(read(".stderr").find("corvane-nettrain: data/1of1-000002.chunk: damaged (checksum), "
+                                 "skipped\n"),
+            std::string::npos)
+      << read(".stderr");
+  EXPECT_NE(read(".stderr").find("180 positions read"), std::string::npos) << read(".stderr");
+  EXPECT_NE(read(".stderr").find("epoch 4: rate"), std::string::npos) << read(".stderr");
+  ASSERT_EQ(run(args({"-o", "half.cvn", "--epochs", "2", "--save", "ck.bin"})), 0)
+      << read(".stderr");
+  ASSERT_EQ(run(args({"-o", "resumed.cvn", "--epochs", "4", "--load", "ck.bin"})), 0)
+      << read(".stderr");
+  EXPECT_EQ(read(".stderr").find("epoch 2:"), std::string::npos) << read(".stderr");
+  EXPECT_TRUE(read("resumed.cvn") == read("whole.cvn"));
+  EXPECT_FALSE(read("half.cvn") == read("whole.cvn"));
+}
+
+TEST_F(NettrainTool, RefusesWeightsThatAreNotFinite) {
+  writePositions();
+  ASSERT_EQ(
+      run({"-o", "net.cvn", "--epochs", "1", "--held-out", "0", "--save", "ck.bin", "train.txt"}),
+      0)
+      << read(".stderr");
+  // Raw floats of the network's size, one of them not a number.
+  std::string raw(read("ck.bin").substr(32, 4 * (768 * 256 + 256 + 8 * 2 * 256 + 8)));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  raw.replace(4 * 1000, 4, reinterpret_cast<const char*>(&nan), 4);
+  write("nan.bin", raw);
+  write("net.cvn", "the network before");
+  EXPECT_EQ(run({"-o", "net.cvn", "--epochs", "1", "--save", "again.bin", "--load", "nan.bin",
+                 "train.txt"}),
+            2);
+  EXPECT_NE(read(".stderr").find("corvane-nettrain: cannot load nan.bin: input weight 1000 is not "
+                                 "finite\n"),
+            std::string::npos)
+      << read(".stderr");
+  EXPECT_EQ(read("net.cvn"), "the network before");
+  EXPECT_FALSE(std::ifstream("again.bin").good());
+}
+
 TEST_F(NettrainTool, RefusesBadArguments) {
   writePositions();
   write("short.bin", "1234");
@@ -68,7 +126,11 @@ TEST_F(NettrainTool, RefusesBadArguments) {
       {{"--frob", "1", "train.txt"}, "bad option or value: --frob 1"},
       {{"train.txt", "--lambda"}, "--lambda needs a value"},
       {{"missing.txt"}, "cannot read missing.txt"},
-      {{"--load", "short.bin", "train.txt"}, "cannot load short.bin"},
+      {{"--load", "short.bin", "train.txt"},
+       "cannot load short.bin: neither a checkpoint nor the raw weights of this network"},
+      {{"--epochs", "2", "--batches", "9", "train.txt"},
+       "--epochs and --batches exclude each other"},
+      {{"--schedule", "linear", "train.txt"}, "--schedule is step or cosine, not linear"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.args), 2) << c.message;
