@@ -19,6 +19,7 @@
 #include "board/board.h"
 #include "engine/classic/fixed_depth_search.h"
 #include "engine/full/bridge.h"
+#include "engine/full/nnue/kernels.h"
 #include "engine/full/search.h"
 #include "game/computer_player.h"
 #include "notation/coordinate.h"
@@ -56,7 +57,8 @@ class PrintLines final : public corvane::full::BenchListener {
 
 // The full search's signature (engine/full/bench.h), line by line.
 int benchFull(int depth, int threads) {
-  std::printf("full search, depth %d, %d thread%s\n", depth, threads, threads == 1 ? "" : "s");
+  std::printf("full search, depth %d, %d thread%s, %s\n", depth, threads, threads == 1 ? "" : "s",
+              corvane::full::netKernelsNote().c_str());
   PrintLines lines;
   const corvane::full::BenchTotal total = corvane::full::runBench(depth, threads, &lines);
   const double seconds = total.micros / 1e6;

@@ -9,7 +9,9 @@
 //   function built with the popcnt target attribute answers when the
 //   processor has it;
 // - the bulk perft spends its whole recursion in one generator: its file is
-//   compiled a second time for popcnt and the root picks that version once.
+//   compiled a second time for popcnt and the root picks that version once;
+// - the full search's network runs one table of kernels, each table's file
+//   compiled for its instruction set, picked once (engine/full/nnue/kernels.h).
 #pragma once
 
 namespace corvane {
@@ -17,6 +19,8 @@ namespace corvane {
 struct ProcessorFeatures {
   bool popcnt = false;  // the population-count instruction
   bool sse41 = false;   // SSE4.1 (pmaxsd among others)
+  bool avx2 = false;    // AVX2, with the system saving its registers
+  bool avx512 = false;  // AVX-512 F and BW (16-bit lanes), likewise
 };
 
 // The processor's answers, asked on the first call and kept; all false where

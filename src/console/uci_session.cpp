@@ -17,6 +17,7 @@
 #include "console/game.h"
 #include "console/uci.h"
 #include "engine/full/backend.h"
+#include "engine/full/nnue/kernels.h"
 #include "engine/full/nnue/network_file.h"
 #include "engine/full/parameters.h"
 #include "engine/full/strength.h"
@@ -83,6 +84,7 @@ class UciSession final : private SearchReporter {
   void handshake() {
     say("id name Corvane 1.1");
     say("id author the Corvane developers");
+    note(full::netKernelsNote());
     say("option name OwnBook type check default true");
     say("option name Depth type spin default " + std::to_string(DefaultDepth) + " min " +
         std::to_string(MinDepthSetting) + " max " + std::to_string(MaxDepthSetting));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/full/nnue/kernels.h"
 #include "engine/full/nnue/network_file.h"
 #include "game/full_engine.h"
 #include "support/session.h"
@@ -27,6 +28,9 @@ using testing::Session;
 const std::string kHandshake =
     "id name Corvane 1.1\n"
     "id author the Corvane developers\n"
+    "info string " +
+    full::netKernelsNote() +
+    "\n"
     "option name OwnBook type check default true\n"
     "option name Depth type spin default 6 min 1 max 14\n"
     "option name Search type combo default Full var Full var Classic\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/full/nnue/kernels.h"
 #include "notation/coordinate.h"
 #include "support/session.h"
 
@@ -76,7 +77,10 @@ TEST(UciThreads, EveryGoIsAnsweredOnceWithALegalMoveWhateverInterleaves) {
     std::vector<std::string> answers;
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("bestmove ", 0) == 0) answers.push_back(line.substr(9, line.find(' ', 9) - 9));
-      EXPECT_EQ(line.find("info string"), std::string::npos) << line;
+      // (The handshake names the network's kernels.)
+      if (line != "info string " + full::netKernelsNote()) {
+        EXPECT_EQ(line.find("info string"), std::string::npos) << line;
+      }
     }
     ASSERT_EQ(answers.size(), script.positionOfEachGo.size());
     for (std::size_t i = 0; i < answers.size(); ++i) {

@@ -2,29 +2,21 @@
 
 #include <algorithm>
 
+#include "engine/full/nnue/kernels.h"
+
 namespace corvane::full {
-
-namespace {
-
-void addInput(std::int16_t* sums, const std::int16_t* weights) {
-  for (int j = 0; j < NetHidden; ++j) sums[j] = static_cast<std::int16_t>(sums[j] + weights[j]);
-}
-void subInput(std::int16_t* sums, const std::int16_t* weights) {
-  for (int j = 0; j < NetHidden; ++j) sums[j] = static_cast<std::int16_t>(sums[j] - weights[j]);
-}
-
-}  // namespace
 
 void Network::refreshView(const Position& pos, int view, Accumulator& acc) const {
   const bool mirrored = netMirrored(pos.kingSquare(view));
-  std::copy(w_->hiddenBias, w_->hiddenBias + NetHidden, acc.view[view]);
+  const std::int16_t* rows[64];
+  int count = 0;
   for (int colour = 0; colour < 2; ++colour) {
     for (int type = Pawn; type <= King; ++type) {
-      for (Bitboard b = pos.pieces(colour, type); b;) {
-        addInput(acc.view[view], w_->input[netInput(view, mirrored, colour, type, popLowest(b))]);
-      }
+      for (Bitboard b = pos.pieces(colour, type); b;)
+        rows[count++] = w_->input[netInput(view, mirrored, colour, type, popLowest(b))];
     }
   }
+  k_->refresh(acc.view[view], w_->hiddenBias, rows, count);
 }
 
 void Network::refresh(const Position& pos, Accumulator& acc) const {
@@ -65,16 +57,13 @@ void Network::update(const Position& before, const Accumulator& from, const Posi
     std::int16_t* out = to.view[view];
     // The usual moves in one pass each; anything else a step at a time.
     if (goneCount == 1 && addedCount == 1) {
-      const std::int16_t *g = row(gone[0]), *a = row(added[0]);
-      for (int j = 0; j < NetHidden; ++j) out[j] = static_cast<std::int16_t>(in[j] - g[j] + a[j]);
+      k_->move(in, out, row(gone[0]), row(added[0]));
     } else if (goneCount == 2 && addedCount == 1) {
-      const std::int16_t *g = row(gone[0]), *h = row(gone[1]), *a = row(added[0]);
-      for (int j = 0; j < NetHidden; ++j)
-        out[j] = static_cast<std::int16_t>(in[j] - g[j] - h[j] + a[j]);
+      k_->capture(in, out, row(gone[0]), row(gone[1]), row(added[0]));
     } else {
       std::copy(in, in + NetHidden, out);
-      for (int i = 0; i < goneCount; ++i) subInput(out, row(gone[i]));
-      for (int i = 0; i < addedCount; ++i) addInput(out, row(added[i]));
+      for (int i = 0; i < goneCount; ++i) k_->subtract(out, row(gone[i]));
+      for (int i = 0; i < addedCount; ++i) k_->add(out, row(added[i]));
     }
   }
 }
@@ -82,22 +71,7 @@ void Network::update(const Position& before, const Accumulator& from, const Posi
 int Network::evaluate(const Accumulator& acc, const Position& pos) const {
   const int us = pos.sideToMove();
   const int bucket = netBucket(bitCount(pos.occupied()));
-  // Eight running sums in a fixed order: the compiler may pack them, and the
-  // result is the same on every build.
-  constexpr int Lanes = 8;
-  float parts[Lanes] = {};
-  for (int half = 0; half < 2; ++half) {
-    const std::int16_t* sums = acc.view[half == 0 ? us : us ^ 1];
-    const float* weights = w_->output[bucket][half];
-    for (int j = 0; j < NetHidden; j += Lanes) {
-      for (int k = 0; k < Lanes; ++k) {
-        const int v = std::clamp<int>(sums[j + k], 0, NetQA);
-        parts[k] += static_cast<float>(v * v) * weights[j + k];
-      }
-    }
-  }
-  const float total = ((parts[0] + parts[1]) + (parts[2] + parts[3])) +
-                      ((parts[4] + parts[5]) + (parts[6] + parts[7]));
+  const float total = k_->output(acc.view[us], acc.view[us ^ 1], w_->output[bucket][0]);
   const float score = (total / (NetQA * NetQA) + w_->outputBias[bucket]) * NetScale;
   return static_cast<int>(std::clamp<float>(score, -NetScoreLimit, NetScoreLimit));
 }

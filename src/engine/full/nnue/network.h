@@ -70,9 +70,15 @@ struct alignas(64) Accumulator {
   std::int16_t view[2][NetHidden];
 };
 
+struct NetKernels;
+// The kernels the engine runs (kernels.h).
+const NetKernels& netKernels();
+
 class Network {
  public:
-  explicit Network(const NetworkWeights& weights = embeddedNetwork()) : w_(&weights) {}
+  explicit Network(const NetworkWeights& weights = embeddedNetwork(),
+                   const NetKernels& kernels = netKernels())
+      : w_(&weights), k_(&kernels) {}
 
   // The sums of pos, from nothing.
   void refresh(const Position& pos, Accumulator& acc) const;
@@ -87,6 +93,7 @@ class Network {
   void refreshView(const Position& pos, int view, Accumulator& acc) const;
 
   const NetworkWeights* w_;
+  const NetKernels* k_;
 };
 
 }  // namespace corvane::full

@@ -1,0 +1,145 @@
+// Every table of network kernels this processor runs gives exactly the
+// generic results: on random rows, on the moves of random games, and in the
+// bench's node count.
+#include "engine/full/nnue/kernels.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/full/nnue/network.h"
+#include "engine/full/random.h"
+
+namespace corvane::full {
+namespace {
+
+class Kernels : public ::testing::TestWithParam<const NetKernels*> {};
+
+INSTANTIATE_TEST_SUITE_P(Available, Kernels, ::testing::ValuesIn(availableKernels()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+struct alignas(64) Rows {
+  std::int16_t row[34][NetHidden];
+};
+
+TEST_P(Kernels, RandomRowsGiveTheGenericSums) {
+  const NetKernels& generic = genericKernels();
+  const NetKernels& k = *GetParam();
+  SplitMix random(11);
+  auto rows = std::make_unique<Rows>();
+  for (int trial = 0; trial < 50; ++trial) {
+    // The whole 16-bit range, so that sums wrap.
+    for (auto& row : rows->row)
+      for (auto& v : row) v = static_cast<std::int16_t>(random.next());
+    const std::int16_t *in = rows->row[0], *a = rows->row[1], *b = rows->row[2], *c = rows->row[3];
+    alignas(64) std::int16_t want[NetHidden], got[NetHidden];
+    const auto same = [&] { return std::memcmp(want, got, sizeof want) == 0; };
+    std::memcpy(want, in, sizeof want);
+    std::memcpy(got, in, sizeof got);
+    generic.add(want, a);
+    k.add(got, a);
+    EXPECT_TRUE(same()) << "add";
+    generic.subtract(want, b);
+    k.subtract(got, b);
+    EXPECT_TRUE(same()) << "subtract";
+    generic.move(in, want, a, b);
+    k.move(in, got, a, b);
+    EXPECT_TRUE(same()) << "move";
+    generic.capture(in, want, a, b, c);
+    k.capture(in, got, a, b, c);
+    EXPECT_TRUE(same()) << "capture";
+    const std::int16_t* list[32];
+    const int count = trial % 33;
+    for (int i = 0; i < count; ++i) list[i] = rows->row[2 + i];
+    generic.refresh(want, in, list, count);
+    k.refresh(got, in, list, count);
+    EXPECT_TRUE(same()) << "refresh of " << count;
+    // The output: sums below zero, within and above the clip, weights of every size.
+    std::int16_t own[NetHidden], other[NetHidden];
+    float weights[2 * NetHidden];
+    for (int j = 0; j < NetHidden; ++j) {
+      own[j] = static_cast<std::int16_t>(random.below(700) - 200);
+      other[j] = static_cast<std::int16_t>(random.below(700) - 200);
+    }
+    for (float& w : weights)
+      w = static_cast<float>((random.fraction() - 0.5) * std::ldexp(1.0, random.below(20) - 10));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(generic.output(own, other, weights)),
+              std::bit_cast<std::uint32_t>(k.output(own, other, weights)));
+  }
+}
+
+TEST_P(Kernels, GamesGiveTheGenericSumsAndScores) {
+  const Network generic(embeddedNetwork(), genericKernels()), net(embeddedNetwork(), *GetParam());
+  SplitMix random(3);
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"}) {
+    for (int game = 0; game < 10; ++game) {
+      Position pos;
+      ASSERT_TRUE(pos.setFromFen(fen));
+      Accumulator want, got;
+      generic.refresh(pos, want);
+      net.refresh(pos, got);
+      for (int ply = 0; ply < 80; ++ply) {
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << fen << " ply " << ply;
+        ASSERT_EQ(generic.evaluate(want, pos), net.evaluate(got, pos)) << fen << " ply " << ply;
+        MoveList list;
+        pos.generateLegal(list);
+        if (list.count == 0) break;
+        Position next;
+        pos.play(list.moves[random.below(list.count)], next);
+        Accumulator wantNext, gotNext;
+        generic.update(pos, want, next, wantNext);
+        net.update(pos, got, next, gotNext);
+        pos = next;
+        want = wantNext;
+        got = gotNext;
+      }
+    }
+  }
+}
+
+std::string output(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return text;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  pclose(pipe);
+  return text;
+}
+
+std::string line(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find(start);
+  return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+}
+
+// The bench counts the same nodes whichever table runs, says which runs, and
+// an unknown or unavailable choice falls back to the fastest with a word why.
+TEST(KernelChoice, TheBenchCountsTheSameNodesOnEveryTable) {
+  const std::string bench = std::string(CORVANE_BENCH_TOOL) + " --full 9";
+  const std::string fastest = output(bench);
+  ASSERT_NE(line(fastest, "total nodes"), "") << fastest;
+  EXPECT_NE(fastest.find(std::string("network kernels ") + netKernels().name + "\n"),
+            std::string::npos)
+      << fastest;
+  for (const NetKernels* k : availableKernels()) {
+    const std::string forced = output("CORVANE_KERNELS=" + std::string(k->name) + " " + bench);
+    EXPECT_NE(forced.find(std::string("network kernels ") + k->name + " (CORVANE_KERNELS)\n"),
+              std::string::npos)
+        << forced;
+    EXPECT_EQ(line(forced, "total nodes"), line(fastest, "total nodes")) << k->name;
+  }
+  const std::string unknown = output("CORVANE_KERNELS=sse9 " + bench);
+  EXPECT_NE(unknown.find(std::string("network kernels ") + availableKernels().back()->name +
+                         " (CORVANE_KERNELS=sse9: not generic, avx2 or avx512)\n"),
+            std::string::npos)
+      << unknown;
+}
+
+}  // namespace
+}  // namespace corvane::full
