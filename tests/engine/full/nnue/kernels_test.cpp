@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "board/random.h"
 #include "engine/full/nnue/network.h"
-#include "engine/full/random.h"
 
 namespace corvane::full {
 namespace {
