@@ -116,6 +116,16 @@ void PgnReader::readTag(PgnGame& game) {
   // The rest of the tag up to its bracket (or the line end of a broken one).
   while (c != End && c != ']' && c != '\n') c = get();
 
+  if (!name.empty()) {
+    const auto same = std::find_if(game.tags.begin(), game.tags.end(),
+                                   [&](const PgnTag& tag) { return tag.name == name; });
+    if (same != game.tags.end()) {
+      same->value = value;
+    } else if (game.tags.size() < MaxTags) {
+      game.tags.push_back({name, value});
+    }
+  }
+
   if (name == "FEN") {
     game.fen = value;
     game.hasFen = true;
@@ -155,7 +165,11 @@ bool PgnReader::takeSymbol(std::string& token, PgnGame& game) {
   if (token == "e.p." || token == "ep") return false;
   while (!token.empty() && (token.back() == '!' || token.back() == '?')) token.pop_back();
   if (token.empty()) return false;
-  if (game.moves.size() < maxMoves_) game.moves.push_back(token);
+  if (game.moves.size() < maxMoves_) {
+    game.moves.push_back(token);
+  } else {
+    game.movesCut = true;
+  }
   return false;
 }
 
@@ -165,7 +179,9 @@ bool PgnReader::next(PgnGame& game) {
   game.fen.clear();
   game.variant.clear();
   game.result = GameResult::Unknown;
+  game.tags.clear();
   game.moves.clear();
+  game.movesCut = false;
 
   bool started = false;
   bool movetext = false;

@@ -21,14 +21,23 @@ namespace corvane {
 
 enum class GameResult { Unknown, WhiteWon, BlackWon, Draw };
 
+struct PgnTag {
+  std::string name;
+  std::string value;  // unescaped
+};
+
 struct PgnGame {
   std::uint64_t number = 0;  // 1 for the first game of the stream
   bool hasFen = false;       // a FEN tag, not switched off by SetUp "0"
   std::string fen;
   std::string variant;  // the Variant tag when it names something other than standard chess
   GameResult result = GameResult::Unknown;
+  // Every tag in the order read, the first MaxTags of them (a repeated name
+  // keeps its last value).
+  std::vector<PgnTag> tags;
   // Main-line move texts (annotation marks removed), the first maxMoves of them.
   std::vector<std::string> moves;
+  bool movesCut = false;  // the game had more moves than were kept
 };
 
 class PgnReader {
@@ -42,6 +51,7 @@ class PgnReader {
   // Longest move text and tag value kept; longer ones are cut (and then fail).
   static constexpr std::size_t MaxTokenLength = 32;
   static constexpr std::size_t MaxTagValueLength = 255;
+  static constexpr std::size_t MaxTags = 64;
 
  private:
   int peek();

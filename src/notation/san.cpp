@@ -56,6 +56,54 @@ std::string moveToSan(Move move, const MoveList& list) {
   return san;
 }
 
+std::string standardSan(Move move, Board& board) {
+  const int side = board.sideToMove;
+  MoveList legal;
+  board.legalMoves(side, legal);
+  std::string san;
+  if (move.isCastleKingside()) {
+    san = "O-O";
+  } else if (move.isCastleQueenside()) {
+    san = "O-O-O";
+  } else {
+    if (const char letter = sanLetter(move.moverType()); letter != '\0') san += letter;
+    bool rival = false;
+    bool rivalOnFile = false;
+    bool rivalOnRank = false;
+    for (const Move other : legal) {
+      if (other.from() == move.from() || other.to() != move.to() ||
+          other.moverType() != move.moverType() || move.moverType() == Pawn)
+        continue;
+      rival = true;
+      rivalOnFile |= fileOf(other.from()) == fileOf(move.from());
+      rivalOnRank |= rankOf(other.from()) == rankOf(move.from());
+    }
+    const std::string from = squareName(move.from());
+    if (rival && (!rivalOnFile || rivalOnRank)) san += from[0];
+    if (rival && rivalOnFile) san += from[1];
+    if (move.captured() != 0) {
+      if (move.moverType() == Pawn) san += from[0];
+      san += 'x';
+    }
+    san += squareName(move.to());
+    if (move.isPromotion()) {
+      san += '=';
+      san += sanLetter(move.promotionPiece());
+    }
+  }
+  board.makeMove(move);
+  board.toggleSide();
+  const int opponent = board.sideToMove;
+  if (board.inCheck(opponent) != 0) {
+    MoveList replies;
+    board.legalMoves(opponent, replies);
+    san += replies.count == 0 ? '#' : '+';
+  }
+  board.toggleSide();
+  board.unmakeMove(move);
+  return san;
+}
+
 Move sanToMove(const char* text, const MoveList& list) {
   if (text == nullptr || list.count <= 0) return Move();
   std::string_view san(text);
