@@ -196,8 +196,7 @@ class Progress {
     constexpr std::size_t BarWidth = 30;
     const std::size_t filled = total ? done * BarWidth / total : BarWidth;
     std::string line = "\r[" + std::string(filled, '#') + std::string(BarWidth - filled, '.') +
-                       "] " + std::to_string(done) + "/" + std::to_string(total) +
-                       " positions, ";
+                       "] " + std::to_string(done) + "/" + std::to_string(total) + " positions, ";
     char figures[64];
     std::snprintf(figures, sizeof figures, "%.1f/s", rate);
     line += figures;
@@ -339,9 +338,8 @@ int main(int argc, char** argv) {
     const analyse::EvalCurve curve = analyse::evalCurve(game, analysis);
     if (!config.quiet) {
       report << read.labels[index] << "\n  " << analyse::playerName(game, White) << ": "
-             << analyse::summaryText(analysis.white) << "\n  "
-             << analyse::playerName(game, Black) << ": " << analyse::summaryText(analysis.black)
-             << "\n";
+             << analyse::summaryText(analysis.white) << "\n  " << analyse::playerName(game, Black)
+             << ": " << analyse::summaryText(analysis.black) << "\n";
     }
     if (config.graph == "-") report << analyse::textChart(curve, terminalWidth(reportFd));
     if (!config.graph.empty() && config.graph != "-") curves.push_back(curve);

@@ -6,16 +6,14 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/full/bridge.h"
 #include "engine/full/search.h"
+#include "engine/full/wdl.h"
 #include "notation/san.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr int MaterialOfType[8] = {0, 1, 3, 3, 5, 9, 0, 0};
-// Centipawns at which the expected score is 1/(1+e) ~ 0.73, until the shared model lands.
-constexpr double LogisticScaleCp = 190.0;
 
 const char* sanErrorWord(SanError error) {
   switch (error) {
@@ -50,14 +48,14 @@ class PositionSearcher final : private full::Reporter {
   PositionVerdict search(const GameToAnalyse& game, int ply, const AnalysisLimits& limits) {
     Board board = game.start();
     full::Position root;
-    root.setFrom(board);
+    full::positionOf(board, root);
     std::vector<full::Key> keys;
     keys.reserve(static_cast<std::size_t>(ply));
     for (int i = 0; i < ply; ++i) {
       const Move m = game.moves[static_cast<std::size_t>(i)];
       keys.push_back(root.key());
       full::Position next;
-      root.play(full::Position::fromBoardMove(m), next);
+      root.play(full::moveOf(m), next);
       root = next;
       board.makeMove(m);
       board.toggleSide();
@@ -78,9 +76,8 @@ class PositionSearcher final : private full::Reporter {
     search_.newGame();
     lineLength_ = 0;
     const std::atomic<bool> stop{false};
-    const full::Result r =
-        search_.search(root, keys.data() + (keys.size() - static_cast<std::size_t>(kept)), kept,
-                       fl, stop, this);
+    const full::Result r = search_.search(
+        root, keys.data() + (keys.size() - static_cast<std::size_t>(kept)), kept, fl, stop, this);
 
     PositionVerdict verdict;
     verdict.depth = r.depth;
@@ -93,7 +90,7 @@ class PositionSearcher final : private full::Reporter {
       lineLength_ = 1;
     }
     for (int i = 0; i < lineLength_; ++i) {
-      const Move m = full::Position::toBoardMove(line_[i], board);
+      const Move m = board.legalMove(full::plainMove(line_[i]));
       if (m.isNone()) break;
       verdict.line.push_back(m);
       board.makeMove(m);
@@ -116,18 +113,14 @@ class PositionSearcher final : private full::Reporter {
 
 }  // namespace
 
-double expectedScore(const Evaluation& eval, int /*material*/) {
+double expectedScore(const Evaluation& eval, int material) {
   if (eval.mate) return eval.value > 0 ? 1.0 : 0.0;
-  return 1.0 / (1.0 + std::exp(-eval.value / LogisticScaleCp));
+  return full::expectedScore(eval.value, material);
 }
 
 int materialOf(const Board& board) {
-  int total = 0;
-  for (int i = 0; i < PieceSlots; ++i) {
-    const int code = board.pieces[i].code;
-    if (code != 0) total += MaterialOfType[pieceType(code)];
-  }
-  return total;
+  const std::string fen = board.toFen();
+  return std::max(0, full::wdlMaterial(std::string_view(fen).substr(0, fen.find(' '))));
 }
 
 int cappedCentipawns(const Evaluation& eval) {

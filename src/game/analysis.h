@@ -28,7 +28,8 @@ struct Evaluation {
 };
 
 // The side to move's expected score (a win 1, a draw 1/2, a loss 0) at an
-// evaluation, with material pawn units (1, 3, 3, 5, 9) on the board.
+// evaluation, with material pawn units (1, 3, 3, 5, 9) on the board: the full
+// search's win/draw/loss model, which UCI_ShowWDL reports too.
 double expectedScore(const Evaluation& eval, int material);
 // The pawn units of both sides' pieces and pawns.
 int materialOf(const Board& board);
@@ -38,9 +39,9 @@ constexpr int LossScoreCap = 1000;
 int cappedCentipawns(const Evaluation& eval);
 
 // The drop in expected score that makes a move an inaccuracy, a mistake or a blunder.
-constexpr double InaccuracyDrop = 0.06;
-constexpr double MistakeDrop = 0.12;
-constexpr double BlunderDrop = 0.24;
+constexpr double InaccuracyDrop = 0.05;
+constexpr double MistakeDrop = 0.10;
+constexpr double BlunderDrop = 0.20;
 // A move's accuracy is 100 * exp(-AccuracyDecay * drop).
 constexpr double AccuracyDecay = 5.0;
 
@@ -56,7 +57,7 @@ struct AnalysisLimits {
 
 struct AnalysisSettings {
   AnalysisLimits limits;
-  int threads = 1;  // positions searched at once, each on its own search
+  int threads = 1;   // positions searched at once, each on its own search
   int hashMiB = 16;  // each search's table
 };
 

@@ -25,7 +25,8 @@ class WordWriter {
     out_ << text;
     column_ += text.size();
   }
-  // A comment is broken at its blanks like the rest of the movetext.
+  // A comment is broken at its blanks like the rest of the movetext, but never
+  // inside a bracketed command such as [%eval 0.45], which readers take whole.
   void comment(const std::string& text) {
     std::string clean = "{";
     for (const char c : text) clean += c == '}' || c == '\n' || c == '\r' ? ' ' : c;
@@ -33,6 +34,11 @@ class WordWriter {
     std::size_t start = 0;
     while (start < clean.size()) {
       std::size_t end = clean.find(' ', start);
+      const std::size_t command = clean.find("[%", start);
+      if (command != std::string::npos && command < end) {
+        const std::size_t close = clean.find(']', command);
+        if (close != std::string::npos) end = clean.find(' ', close);
+      }
       if (end == std::string::npos) end = clean.size();
       if (end > start) word(clean.substr(start, end - start));
       start = end + 1;
@@ -108,7 +114,8 @@ const char* pgnResultToken(GameResult result) {
 }
 
 void writePgnGame(std::ostream& out, const PgnGameText& game) {
-  for (const PgnTag& tag : game.tags) out << '[' << tag.name << " \"" << escaped(tag.value) << "\"]\n";
+  for (const PgnTag& tag : game.tags)
+    out << '[' << tag.name << " \"" << escaped(tag.value) << "\"]\n";
   out << '\n';
   WordWriter words(out);
   if (!game.comment.empty()) words.comment(game.comment);

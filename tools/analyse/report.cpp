@@ -116,13 +116,13 @@ PgnGameText annotatedGame(const GameToAnalyse& game, const GameAnalysis& analysi
   for (const char* name : RosterTags) {
     std::string value = game.tag(name);
     if (std::string(name) == "Result") value = pgnResultToken(game.result);
-    text.tags.push_back({name, value.empty() ? (std::string(name) == "Date" ? "????.??.??" : "?")
-                                             : value});
+    text.tags.push_back(
+        {name, value.empty() ? (std::string(name) == "Date" ? "????.??.??" : "?") : value});
   }
   for (const PgnTag& tag : game.tags) {
-    const bool roster = std::find_if(std::begin(RosterTags), std::end(RosterTags),
-                                     [&](const char* r) { return tag.name == r; }) !=
-                        std::end(RosterTags);
+    const bool roster =
+        std::find_if(std::begin(RosterTags), std::end(RosterTags),
+                     [&](const char* r) { return tag.name == r; }) != std::end(RosterTags);
     if (!roster && tag.name != "Annotator") text.tags.push_back(tag);
   }
   text.tags.push_back({"Annotator", annotator});
@@ -223,8 +223,8 @@ std::string svgCharts(const std::vector<EvalCurve>& curves) {
           << "\" stroke-width=\"1\"/>\n";
     }
     for (const int pawns : {5, 0, -5}) {
-      svg << "<text x=\"" << PlotLeft - 6 << "\" y=\"" << y(pawns) + 4
-          << "\" text-anchor=\"end\">" << (pawns > 0 ? "+" : "") << pawns << "</text>\n";
+      svg << "<text x=\"" << PlotLeft - 6 << "\" y=\"" << y(pawns) + 4 << "\" text-anchor=\"end\">"
+          << (pawns > 0 ? "+" : "") << pawns << "</text>\n";
     }
     // Move numbers along the bottom, every ten moves.
     for (std::size_t i = 0; i < n; ++i) {
@@ -248,22 +248,24 @@ std::string svgCharts(const std::vector<EvalCurve>& curves) {
             << "\" r=\"5\" fill=\"" << markColour(mark.moveClass)
             << "\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
       } else {
-        svg << "<polygon class=\"mark\" points=\"" << fixed(mx, 1) << ',' << fixed(my - 6, 1)
-            << ' ' << fixed(mx + 6, 1) << ',' << fixed(my, 1) << ' ' << fixed(mx, 1) << ','
+        svg << "<polygon class=\"mark\" points=\"" << fixed(mx, 1) << ',' << fixed(my - 6, 1) << ' '
+            << fixed(mx + 6, 1) << ',' << fixed(my, 1) << ' ' << fixed(mx, 1) << ','
             << fixed(my + 6, 1) << ' ' << fixed(mx - 6, 1) << ',' << fixed(my, 1) << "\" fill=\""
             << markColour(mark.moveClass) << "\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
       }
     }
     const double legend = top + PlotHeight + 30;
     svg << "<text x=\"" << PlotLeft << "\" y=\"" << legend
-        << "\">pawns, white's view (clipped at 5, mate at the edge); circle white's, diamond "
-           "black's</text>\n";
-    double lx = PlotRight - 250;
+        << "\">pawns for white (clipped at 5, mate at the edge); \u25CF white's moves, "
+           "\u25C6 black's</text>\n";
+    // The classes' colours at the top right, beside the title.
+    double lx = PlotRight - 290;
+    const double key = top - 12;
     for (const MoveClass k : {MoveClass::Inaccuracy, MoveClass::Mistake, MoveClass::Blunder}) {
-      svg << "<rect x=\"" << lx << "\" y=\"" << legend - 9 << "\" width=\"10\" height=\"10\" fill=\""
-          << markColour(k) << "\"/>\n<text x=\"" << lx + 14 << "\" y=\"" << legend << "\">"
+      svg << "<rect x=\"" << lx << "\" y=\"" << key - 9 << "\" width=\"10\" height=\"10\" fill=\""
+          << markColour(k) << "\"/>\n<text x=\"" << lx + 14 << "\" y=\"" << key << "\">"
           << markOf(k) << ' ' << className(k) << "</text>\n";
-      lx += 84;
+      lx += 100;
     }
     svg << "</g>\n";
   }
@@ -274,14 +276,16 @@ std::string svgCharts(const std::vector<EvalCurve>& curves) {
 std::string textChart(const EvalCurve& curve, int width) {
   constexpr int Rows = 5;  // each side of the axis, one pawn a row, half rows by half blocks
   const std::size_t n = curve.pawns.size();
-  const std::size_t columns =
-      std::max<std::size_t>(1, std::min<std::size_t>(n, static_cast<std::size_t>(std::max(width - 4, 1))));
+  const std::size_t columns = std::max<std::size_t>(
+      1, std::min<std::size_t>(n, static_cast<std::size_t>(std::max(width - 4, 1))));
   // Column c shows the last position of its share, and the worst mark in it.
   std::vector<double> value(columns, 0);
   std::vector<int> markOfColumn[2] = {std::vector<int>(columns, 0), std::vector<int>(columns, 0)};
-  for (std::size_t c = 0; c < columns && n > 0; ++c) value[c] = curve.pawns[((c + 1) * n - 1) / columns];
+  for (std::size_t c = 0; c < columns && n > 0; ++c)
+    value[c] = curve.pawns[((c + 1) * n - 1) / columns];
   for (const ChartMark& m : curve.marks) {
-    const std::size_t c = static_cast<std::size_t>(m.position) * columns / std::max<std::size_t>(n, 1);
+    const std::size_t c =
+        static_cast<std::size_t>(m.position) * columns / std::max<std::size_t>(n, 1);
     int& slot = markOfColumn[m.side == White ? 0 : 1][std::min(c, columns - 1)];
     slot = std::max(slot, static_cast<int>(m.moveClass));
   }
