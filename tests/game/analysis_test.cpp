@@ -119,7 +119,8 @@ TEST(AnalysisLoad, KeepsLongGamesWholeAndNumbersMovesFromTheSetUp) {
   ASSERT_EQ(tooLong.size(), 1u);
   EXPECT_NE(tooLong[0].error.find("longer than"), std::string::npos);
 
-  const GameLoad fen = loadAll("[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 12\"]\n\n12... Kf7 13. O-O+ *")[0];
+  const GameLoad fen =
+      loadAll("[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 12\"]\n\n12... Kf7 13. O-O+ *")[0];
   EXPECT_EQ(fen.game.moveName(1, fen.game.sans[1]), "13. O-O+");
   EXPECT_EQ(fen.game.moveName(0, fen.game.sans[0]), "12... Kf7");
 }

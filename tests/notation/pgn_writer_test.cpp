@@ -26,8 +26,9 @@ TEST(PgnWriter, WritesWhatAReaderTakesBackWhole) {
   game.comment = "a summary with a } inside";
   game.firstMoveNumber = 12;
   game.blackFirst = true;
-  game.moves = {move("Kd7", "[%eval 0.45] a comment long enough to need its own line or two, "
-                            "so that the writer has to break it somewhere"),
+  game.moves = {move("Kd7",
+                     "[%eval 0.45] a comment long enough to need its own line or two, "
+                     "so that the writer has to break it somewhere"),
                 move("O-O", "", "?!"), move("Kd6", "[%eval -1.25]")};
   game.moves[1].variations.push_back({move("Rh7+", "[%eval 0.50]"), move("Ke6")});
   game.result = "1/2-1/2";
