@@ -42,7 +42,11 @@ constexpr const char* kDescription =
     "                         DEPTH (default 12) on one thread and print the node\n"
     "                         total, the full search's signature, and the speed\n"
     "\n"
-    "See corvane(6).\n";
+    "To see where a game was won or lost, give a saved game (savegame) or any\n"
+    "PGN file to corvane-analyse: it marks the mistakes, shows the better moves\n"
+    "and draws the evaluation.\n"
+    "\n"
+    "See corvane(6) and corvane-analyse(1).\n";
 
 enum class SearchChoice { Classic, Full, Bad };
 
