@@ -1,6 +1,7 @@
 #include "console/form.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -14,7 +15,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::int64_t MillisPerSecond = 1000;
 constexpr std::int64_t BookNodeCount = -1;
 
 // The console names a move by its two squares; a promotion's letter is left out.
@@ -23,15 +23,16 @@ std::string squaresOf(Move m) { return squareName(m.from()) + squareName(m.to())
 }  // namespace
 
 std::string statisticsLine(int timeUsed, std::int64_t nodeCount) {
-  const std::int64_t millis = timeUsed;
-  const std::int64_t seconds = millis / MillisPerSecond;
+  using std::chrono::milliseconds;
+  const milliseconds time(timeUsed);
+  const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
   std::string line = "Time used: " + std::to_string(seconds) + " s; ";
   if (nodeCount == BookNodeCount) return line + "BOOKMOVE; ";
   // Whole seconds from one second on; below that the milliseconds (at least
   // one), so a fast search never divides by zero.
-  const std::int64_t rate = seconds >= 1
-                                ? nodeCount / seconds
-                                : nodeCount * MillisPerSecond / std::max<std::int64_t>(millis, 1);
+  const std::int64_t rate = seconds >= 1 ? nodeCount / seconds
+                                         : nodeCount * milliseconds::period::den /
+                                               std::max(time, milliseconds(1)).count();
   return line + "Nodes/s: " + std::to_string(rate) + "; ";
 }
 

@@ -158,19 +158,28 @@ PositionReading readPosition(const std::vector<std::string>& words, Board& board
                             " ignored (moves follow the word moves)");
   while (i < words.size() && words[i] != "moves") ++i;
   reading.setUp = set;
-  for (++i; i < words.size(); ++i) {
+  bool illegal = false;
+  for (++i; i < words.size() && !illegal; ++i) {
     const Move m = parseUciMove(words[i], set);
     if (m.isNone()) {
       reading.notes.push_back("illegal move " + quoted(words[i]) +
                               " in position: it and the moves after it are ignored");
-      break;
+      illegal = true;
+      continue;
     }
     reading.moves.push_back(m);
     set.makeMove(m);
     set.toggleSide();
   }
-  // The board a search of these moves gets, exactly.
-  board = playedFrom(reading.setUp, reading.moves);
+  // The board a search of these moves gets, exactly (playedFrom): this
+  // reading is the same replay, unless the lookup of an illegal move
+  // reordered its piece table.
+  if (illegal) {
+    board = playedFrom(reading.setUp, reading.moves);
+  } else {
+    set.repairSetUp();
+    board = set;
+  }
   return reading;
 }
 

@@ -25,35 +25,40 @@ constexpr int ShortClock = 5200;  // below this the depth is always ShortClockDe
 constexpr int BaseDepth = 6;
 constexpr int DeepBaseDepth = 7;
 constexpr int ShortClockDepth = 5;
-constexpr int MillisecondsPerSecond = 1000;
-constexpr int MillisecondsPerCentisecond = 10;
-constexpr int SecondsPerMinute = 60;
-// The protocol's unit of the time a search took.
+// The protocol's unit of the clock and of the time a search took.
 using Centiseconds = std::chrono::duration<std::int64_t, std::centi>;
+// Its time words, which may have fractions.
+using Seconds = std::chrono::duration<double>;
+using Minutes = std::chrono::duration<double, std::ratio<60>>;
 // The protocol's mate scores: this plus the moves to the mate.
 constexpr int XboardMateScore = 100000;
-// Clock values beyond this (milliseconds, about 24 days) are held to it.
-constexpr double LongestClockMs = 2e9;
+// Clock values beyond this (about 24 days) are held to it.
+constexpr std::chrono::duration<double, std::milli> LongestClock{2e9};
+
+// A time as whole milliseconds, held to LongestClock; 0 unless positive.
+std::int64_t wholeMs(Seconds time) {
+  if (!(time.count() > 0)) return 0;
+  return static_cast<std::int64_t>(
+      std::min(std::chrono::duration<double, std::milli>(time), LongestClock).count());
+}
 
 // A time word in seconds (fractions allowed) as milliseconds, never negative.
 std::int64_t secondsToMs(const std::string& word) {
-  const double seconds = std::strtod(word.c_str(), nullptr);
-  if (!(seconds > 0)) return 0;
-  return static_cast<std::int64_t>(std::min(seconds * MillisecondsPerSecond, LongestClockMs));
+  return wholeMs(Seconds(std::strtod(word.c_str(), nullptr)));
 }
 
 // "level"'s base: minutes, or minutes:seconds.
 std::int64_t baseToMs(const std::string& word) {
   const std::size_t colon = word.find(':');
-  const double minutes = std::strtod(word.substr(0, colon).c_str(), nullptr);
-  double seconds = minutes > 0 ? minutes * SecondsPerMinute : 0;
-  if (colon != std::string::npos) seconds += std::strtod(word.c_str() + colon + 1, nullptr);
-  if (!(seconds > 0)) return 0;
-  return static_cast<std::int64_t>(std::min(seconds * MillisecondsPerSecond, LongestClockMs));
+  const Minutes minutes(std::strtod(word.substr(0, colon).c_str(), nullptr));
+  Seconds time = minutes.count() > 0 ? Seconds(minutes) : Seconds(0);
+  if (colon != std::string::npos) time += Seconds(std::strtod(word.c_str() + colon + 1, nullptr));
+  return wholeMs(time);
 }
 
 std::int64_t centisToMs(const std::string& word) {
-  return std::max<std::int64_t>(readNumber(word), 0) * MillisecondsPerCentisecond;
+  const Centiseconds time(std::max<std::int64_t>(readNumber(word), 0));
+  return std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
 }
 
 // One printf-formatted report line of the clock rule (short: a label and a number).
@@ -159,7 +164,9 @@ void xboardLevel(Game& game, const CommandLine& line) {
     return;
   }
   // The base time comes in seconds; held to int so a huge value cannot overflow.
-  const long long t = static_cast<long long>(readNumber(line.args[1])) * MillisecondsPerSecond;
+  const long long t = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::duration<long long>(readNumber(line.args[1])))
+                          .count();
   const int clamped = t > INT_MAX ? INT_MAX : (t < INT_MIN ? INT_MIN : static_cast<int>(t));
   clockRule(game, clamped, false);
 }

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/search_clock.h"
+
 namespace corvane {
 
 ComputerMove FixedDepthPlayer::play(Board& board) {
   if (useBook_ && book_) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = SearchClock::now();
     const Move move = book_->legalMove(board);
     if (move) {
-      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now() - start);
+      const auto took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - start);
       return {move, static_cast<int>(took.count()), -1};
     }
   }

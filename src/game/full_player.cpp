@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/search_clock.h"
+
 namespace corvane {
 
 namespace {
@@ -88,11 +90,11 @@ ComputerMove FullPlayer::play(Board& board) {
   best_ = PlainMove();
   nodes_ = 0;
   fromBook_ = false;
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = SearchClock::now();
   engine_.service().start(std::move(job), *this);
   engine_.service().waitIdle();
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - started);
   ComputerMove answer;
   // The search's answer becomes the game's move here, once.
   answer.move = board.legalMove(best_);

@@ -188,6 +188,11 @@ TEST(Uci, PositionsTakeLongAlgebraicMovesCastlingAndPromotion) {
        "1N6/6k1/8/8/8/8/8/4K1q1 w - - 0 2", 0},
       {"position fen rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves d4e3",
        "rnbqkbnr/ppp1pppp/8/8/8/4p3/PPPP1PPP/RNBQKBNR w KQkq - 0 2", 0},
+      // Captures free entries of the piece table that later lookups fill again.
+      {"position fen 4k3/8/8/1p1p4/2P1P3/8/8/4K3 w - - 0 1 moves c4b5 e8e7 e4d5 e7d6",
+       "8/8/3k4/1P1P4/8/8/8/4K3 w - - 2 3", 0},
+      {"position fen 4k3/8/8/1p1p4/2P1P3/8/8/4K3 w - - 0 1 moves c4b5 e8d6",
+       "4k3/8/8/1P1p4/4P3/8/8/4K3 b - - 0 1", 1},
       // A promotion needs its letter and no other move may have one; O-O is no UCI word.
       {"position fen 8/1P4k1/8/8/8/8/8/4K3 w - - 0 1 moves b7b8", "8/1P4k1/8/8/8/8/8/4K3 w - - 0 1",
        1},
@@ -203,6 +208,14 @@ TEST(Uci, PositionsTakeLongAlgebraicMovesCastlingAndPromotion) {
     EXPECT_EQ(reading.outcome, PositionOutcome::Set);
     EXPECT_EQ(static_cast<int>(reading.notes.size()), c.notes);
     EXPECT_EQ(board.toFen(), c.fen);
+    // The very board a search of the reading gets, its piece table's order too.
+    const Board replayed = playedFrom(reading.setUp, reading.moves);
+    for (int e = 0; e <= PieceSlots; ++e) {
+      EXPECT_EQ(board.pieces[e].code, replayed.pieces[e].code) << e;
+      if (board.pieces[e].code != 0) {
+        EXPECT_EQ(board.pieces[e].square, replayed.pieces[e].square) << e;
+      }
+    }
   }
 }
 
