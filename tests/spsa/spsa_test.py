@@ -4,6 +4,8 @@ function, a resumed run goes on as an uninterrupted one would, and parameter
 lines round-trip through the driver and, with CORVANE_TUNE_PROGRAM set to a
 tuning build, through the program's options."""
 
+import contextlib
+import io
 import math
 import os
 import random
@@ -140,8 +142,12 @@ class Lines(unittest.TestCase):
             '{"white": "minus", "black": "plus", "result": "1-0"}',
             '{"white": "minus", "black": "plus", "result": "0-1"}',
             '{"white": "plus", "black": "minus", "result": "1/2-1/2"}',
-            '{"white": "plus", "black": "minus", "result": "*"}'])
-        self.assertEqual(spsa.tally(jsonl), (2, 1, 1))
+            '{"white": "plus", "black": "minus", "result": "*"}',
+            '{"white": "minus", "black": "plus", "result": "1-0", "fault": [1, "time"],'
+            ' "reason": "black loses on time"}'])
+        with contextlib.redirect_stderr(io.StringIO()) as errors:
+            self.assertEqual(spsa.tally(jsonl), (2, 1, 2))
+        self.assertIn("minus - plus: 1-0 black loses on time", errors.getvalue())
 
 
 @unittest.skipUnless(os.environ.get("CORVANE_TUNE_PROGRAM"),

@@ -223,12 +223,17 @@ def match_player(args, names):
 
 def tally(jsonl):
     """(wins, draws, losses) of the engine named plus in match.py's records;
-    unfinished games count for neither."""
+    unfinished games count for neither. Games lost by a fault (time, an
+    illegal move, a crash) are named on standard error: a value that makes
+    the program fail is no strength."""
     wins = draws = losses = 0
     for line in jsonl.splitlines():
         if not line.strip():
             continue
         rec = json.loads(line)
+        if rec.get("fault"):
+            print("spsa: %s - %s: %s %s" % (rec["white"], rec["black"], rec["result"],
+                                           rec.get("reason", "")), file=sys.stderr)
         white_score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}.get(rec["result"])
         if white_score is None:
             continue
