@@ -12,6 +12,8 @@
 
 #include "board/board.h"
 #include "board/types.h"
+#include "engine/full/chess960.h"
+#include "engine/full/position.h"
 #include "engine/search_backend.h"
 #include "game/computer_player.h"
 #include "notation/coordinate.h"
@@ -180,6 +182,67 @@ PositionReading readPosition(const std::vector<std::string>& words, Board& board
     set.repairSetUp();
     board = set;
   }
+  return reading;
+}
+
+Chess960Reading readChess960Position(const Words& words) {
+  Chess960Reading reading;
+  std::size_t i = 1;
+  std::string fen;
+  if (i < words.size() && words[i] == "startpos") {
+    fen = std::string(StartPositionFen) + " 0 1";
+    ++i;
+  } else if (i < words.size() && words[i] == "fen") {
+    for (++i; i < words.size() && words[i] != "moves"; ++i)
+      fen += (fen.empty() ? "" : " ") + words[i];
+  } else {
+    reading.outcome = PositionOutcome::Unchanged;
+    reading.notes.push_back("position needs startpos or fen: the position is unchanged");
+    return reading;
+  }
+  full::Position pos;
+  const full::FenError error = pos.readFen(fen, true);
+  if (error != full::FenError::None) {
+    reading.outcome = PositionOutcome::Unchanged;
+    reading.notes.push_back("invalid Chess960 FEN " + quoted(fen) + " (" +
+                            full::describeFenError(error) + "): the position is unchanged");
+    return reading;
+  }
+  if (i < words.size() && words[i] != "moves")
+    reading.notes.push_back("position: " + quoted(words[i]) +
+                            " ignored (moves follow the word moves)");
+  while (i < words.size() && words[i] != "moves") ++i;
+  reading.game.setUpFen = pos.fen(full::CastlingNotation::Shredder);
+  for (++i; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const bool shaped = (w.size() == 4 || w.size() == 5) && w[0] >= 'a' && w[0] <= 'h' &&
+                        w[1] >= '1' && w[1] <= '8' && w[2] >= 'a' && w[2] <= 'h' && w[3] >= '1' &&
+                        w[3] <= '8';
+    const int promotion = w.size() == 5 ? pieceTypeOfLetter(w[4]) : NoPiece;
+    full::Move move;
+    if (shaped && (w.size() == 4 || (promotion != NoPiece && promotion != Pawn &&
+                                     promotion != King && w[4] >= 'a'))) {
+      const PlainMove plain{static_cast<std::uint8_t>(makeSquare(w[0] - 'a', w[1] - '1')),
+                            static_cast<std::uint8_t>(makeSquare(w[2] - 'a', w[3] - '1')),
+                            static_cast<std::uint8_t>(promotion)};
+      move = full::legalMoveOf(pos, plain, true);
+      if (move) reading.game.moves.push_back(plain);
+    }
+    if (move.isNone()) {
+      reading.notes.push_back("illegal move " + quoted(w) +
+                              " in position: it and the moves after it are ignored");
+      break;
+    }
+    full::Position next;
+    pos.play(move, next);
+    pos = next;
+  }
+  // The Board keeps the side to move and the pieces; castling is the full position's.
+  Words fields = splitWords(pos.fen());
+  fields[2] = "-";
+  std::string rootFen;
+  for (const std::string& field : fields) rootFen += (rootFen.empty() ? "" : " ") + field;
+  reading.root.setFromFen(rootFen.c_str());
   return reading;
 }
 

@@ -43,6 +43,17 @@ struct PositionReading {
 // long algebraic form (e2e4, e7e8q; castling as the king's two squares).
 PositionReading readPosition(const std::vector<std::string>& words, Board& board);
 
+// What a "position" command gives in Chess960 (words[0] is "position"): the
+// FEN in X-FEN or Shredder-FEN, the moves with castling as the king taking its
+// own rook. A FEN that cannot be played leaves the position unchanged.
+struct Chess960Reading {
+  PositionOutcome outcome = PositionOutcome::Set;
+  std::vector<std::string> notes;
+  SearchJob::Chess960Game game;  // when Set: up to an illegal move, if one was named
+  Board root;  // the position reached without its castling rights, for the side to move
+};
+Chess960Reading readChess960Position(const Words& words);
+
 // What "go" asked for (words[0] is "go"); a word it cannot read is a problem,
 // and what it asked stays as if the word were not there.
 struct GoRequest {

@@ -102,6 +102,7 @@ class UciSession final : private SearchReporter {
     say("option name UCI_Elo type spin default " + std::to_string(full::DefaultStrengthElo) +
         " min " + std::to_string(full::MinStrengthElo) + " max " +
         std::to_string(full::MaxStrengthElo));
+    say("option name UCI_Chess960 type check default false");
 #ifdef CORVANE_TUNE
     for (const full::Parameter& p : full::tunableParameters()) {
       say(std::string("option name ") + p.name + " type spin default " +
@@ -140,10 +141,7 @@ class UciSession final : private SearchReporter {
     } else if (command == "ucinewgame") {
       service_.stop();
       full_.newGame();
-      setUp_ = startPosition();
-      moves_.clear();
-      root_ = playedFrom(setUp_, {});
-      hasPosition_ = true;
+      setStart();
     } else if (command == "position") {
       setPosition(words);
     } else if (command == "go") {
@@ -209,7 +207,11 @@ class UciSession final : private SearchReporter {
     };
     if (key == "search") {
       const std::string v = lowerCase(value);
-      if (v == "full" || v == "classic") {
+      if (v == "classic" && chess960_) {
+        note(
+            "Search: the classic search plays standard chess only; set UCI_Chess960 to false "
+            "first");
+      } else if (v == "full" || v == "classic") {
         service_.stop();
         classic_ = v == "classic";
         engine_.useClassic(classic_);
@@ -268,6 +270,19 @@ class UciSession final : private SearchReporter {
       } else {
         note("EvalFile: " + error + "; the network in use stays");
       }
+    } else if (key == "uci_chess960") {
+      bool on = false;
+      if (!check("UCI_Chess960", on) || on == chess960_) return;
+      if (on && classic_) {
+        note(
+            "UCI_Chess960: the classic search plays standard chess only; set Search to Full "
+            "first");
+        return;
+      }
+      service_.stop();
+      chess960_ = on;
+      // Castling is written anew: the position starts again in the new notation.
+      setStart();
     } else if (key == "ownbook") {
       check("OwnBook", ownBook_);
     } else if (key == "depth") {
@@ -292,7 +307,27 @@ class UciSession final : private SearchReporter {
     }
   }
 
+  void setStart() {
+    setUp_ = startPosition();
+    moves_.clear();
+    root_ = playedFrom(setUp_, {});
+    game960_.reset();
+    if (chess960_) game960_ = readChess960Position({"position", "startpos"}).game;
+    hasPosition_ = true;
+  }
+
   void setPosition(const Words& words) {
+    if (chess960_) {
+      Chess960Reading reading = readChess960Position(words);
+      for (const std::string& text : reading.notes) note(text);
+      if (reading.outcome == PositionOutcome::Unchanged) return;
+      hasPosition_ = true;
+      game960_ = std::move(reading.game);
+      setUp_ = reading.root;
+      moves_.clear();
+      root_ = reading.root;
+      return;
+    }
     Board board;
     PositionReading reading = readPosition(words, board);
     for (const std::string& text : reading.notes) note(text);
@@ -313,7 +348,7 @@ class UciSession final : private SearchReporter {
       bestMove(PlainMove(), PlainMove());
       return;
     }
-    SearchJob job{setUp_, moves_, root_, request.limits};
+    SearchJob job{setUp_, moves_, root_, request.limits, game960_};
     SearchLimits& limits = job.limits;
     const int us = SearchLimits::clockIndex(job.sideToMove());
     const bool limited = limits.depth > 0 || limits.mate > 0 || limits.nodes >= 0 ||
@@ -327,7 +362,8 @@ class UciSession final : private SearchReporter {
     } else {
       limits.multiPV = multiPV_;
     }
-    limits.useBook = ownBook_;
+    // The book is of standard chess.
+    limits.useBook = ownBook_ && !chess960_;
     // The full search numbers its lines always; the fixed one only with several.
     numberLines_ = !classic_ || limits.multiPV > 1;
     service_.start(std::move(job), *this);
@@ -345,6 +381,10 @@ class UciSession final : private SearchReporter {
   std::vector<Move> moves_;
   Board root_ = playedFrom(startPosition(), {});  // setUp_ with moves_ played, once per position
   bool hasPosition_ = true;
+  bool chess960_ = false;
+  // With UCI_Chess960: the game the full search plays (setUp_ and root_ then
+  // stand only for the side to move).
+  std::optional<SearchJob::Chess960Game> game960_;
   bool ownBook_ = true;
   int depthOption_ = DefaultDepth;
   bool numberLines_ = false;  // the running search's lines carry multipv; set before it starts

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -55,6 +56,15 @@ struct SearchJob {
   // once by whoever makes the job.
   Board root;
   SearchLimits limits;
+  // A Chess960 game, which the Board cannot hold: its set-up as FEN and its
+  // moves, castling written as the king taking its own rook; the full search
+  // plays from these and answers in that notation, and root then stands only
+  // for the side to move.
+  struct Chess960Game {
+    std::string setUpFen;
+    std::vector<PlainMove> moves;
+  };
+  std::optional<Chess960Game> chess960;
 
   int sideToMove() const { return root.sideToMove; }
 };

@@ -45,6 +45,7 @@ const std::string kHandshake =
     "option name EvalFile type string default <built-in>\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1350 min 1350 max 2800\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 // Everything the UCI session writes for the lines after "uci".
@@ -101,6 +102,27 @@ TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
       {"setoption name OwnBook value yes", "info string OwnBook takes true or false, not 'yes'\n"},
       {"setoption name Depth value 4", ""},
       {"setoption name OWNBOOK value FALSE", ""},
+      {"setoption name UCI_Chess960 value 1",
+       "info string UCI_Chess960 takes true or false, not '1'\n"},
+      {"setoption name Search value Classic\nsetoption name UCI_Chess960 value true",
+       "info string UCI_Chess960: the classic search plays standard chess only; set Search to "
+       "Full first\n"},
+      {"setoption name UCI_Chess960 value true\nsetoption name Search value Classic",
+       "info string Search: the classic search plays standard chess only; set UCI_Chess960 to "
+       "false first\n"},
+      // In Chess960 a FEN that cannot be played keeps the position; castling is king takes rook.
+      {"setoption name UCI_Chess960 value true\nposition fen 4k3/8/8/8/8/8/8/4K3 w K - 0 1",
+       "info string invalid Chess960 FEN '4k3/8/8/8/8/8/8/4K3 w K - 0 1' (a castling right "
+       "names no rook of its side): the position is unchanged\n"},
+      {"setoption name UCI_Chess960 value true\nposition startpos moves e2e4 e7e5 g1f3 b8c6 "
+       "f1c4 g8f6 e1h1 f8c5 f1e1",
+       ""},
+      {"setoption name UCI_Chess960 value true\nposition startpos moves e2e4 e7e5 g1f3 b8c6 "
+       "f1c4 g8f6 e1g1",
+       "info string illegal move 'e1g1' in position: it and the moves after it are ignored\n"},
+      {"setoption name UCI_Chess960 value true\nsetoption name UCI_Chess960 value false\n"
+       "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1",
+       "info string illegal move 'e1h1' in position: it and the moves after it are ignored\n"},
       {"stop", ""},
       {"ponderhit", ""},
       {"debug on", ""},

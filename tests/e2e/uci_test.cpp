@@ -512,5 +512,44 @@ TEST(UciProgramFull, ALimitedEngineAnswersLegalMovesAndStopsAtOnce) {
   expectFullProtocolLines(lines);
 }
 
+// Castling over real pipes: king takes rook both ways in Chess960, the king's
+// two squares again once the mode is switched off.
+TEST(UciProgramFull, Chess960CastlesAsKingTakesRookAndSwitchesBack) {
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("setoption name UCI_Chess960 value true");
+  // Only castling mates: the king stays on g1 and the rook comes to f1, which
+  // the king keeps it from reaching otherwise. Written in both notations.
+  for (const char* fen :
+       {"4rkr1/4p1p1/8/8/8/8/8/6KR w K - 0 1", "4rkr1/4p1p1/8/8/8/8/8/6KR w H - 0 1"}) {
+    uci.send(std::string("position fen ") + fen);
+    const std::vector<std::string> lines = uci.answer("go depth 3");
+    EXPECT_EQ(bestMoveOf(lines), "g1h1") << fen;
+    const std::vector<std::string> info = infoLines(lines);
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(field(info.back(), "score"), "mate 1");
+    EXPECT_EQ(field(info.back(), "pv"), "g1h1");
+  }
+  // Read as king takes rook: after black's queenside castling (b8a8) its rook
+  // stands on d8, so d8d1 mates the king on h1.
+  uci.send("position fen rk5r/ppp5/8/8/8/8/5PPP/6K1 b kq - 0 1 moves b8a8 g1h1");
+  const std::vector<std::string> black = uci.answer("go depth 3");
+  EXPECT_EQ(bestMoveOf(black), "d8d1");
+  EXPECT_EQ(field(infoLines(black).back(), "score"), "mate 1");
+
+  uci.send("setoption name UCI_Chess960 value false");
+  uci.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 d2d3 f8c5 c1g5 h7h6 g5h4 g7g5");
+  const std::vector<std::string> standard = uci.answer("go depth 6");
+  for (const std::string& line : standard) EXPECT_EQ(line.find("info string"), std::string::npos);
+  for (const std::string& line : infoLines(standard)) {
+    EXPECT_EQ(line.find("e1h1"), std::string::npos) << line;
+    EXPECT_EQ(line.find("e8h8"), std::string::npos) << line;
+  }
+  uci.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 f1e1");
+  uci.send("isready");
+  ASSERT_TRUE(uci.waitFor("readyok\n", 10000));
+  EXPECT_EQ(uci.take(), std::vector<std::string>{"readyok"});
+}
+
 }  // namespace
 }  // namespace corvane

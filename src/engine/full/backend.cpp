@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/full/bridge.h"
+#include "engine/full/chess960.h"
 
 namespace corvane::full {
 
@@ -20,7 +21,9 @@ struct KeptLine {
 // asked for, and keeps the finished iteration's lines.
 class LineReporter final : public Reporter {
  public:
-  LineReporter(SearchReporter& out, int shownLines) : out_(out), shownLines_(shownLines) {}
+  // root: the position searched; kingTakesRook: castling is written as in Chess960.
+  LineReporter(SearchReporter& out, int shownLines, const Position& root, bool kingTakesRook)
+      : out_(out), shownLines_(shownLines), root_(root), kingTakesRook_(kingTakesRook) {}
 
   std::span<const KeptLine> kept() const {
     return std::span<const KeptLine>(kept_, static_cast<std::size_t>(keptCount_));
@@ -39,7 +42,7 @@ class LineReporter final : public Reporter {
     if (info.multipv > shownLines_) return;
     // The line's moves were played by the search: each is legal after the last.
     const int count = std::min(info.pvLength, MaxPly);
-    for (int i = 0; i < count; ++i) line_[i] = plainMove(info.pv[i]);
+    for (int i = 0; i < count; ++i) line_[i] = plainMoveIn(root_, info.pv[i], kingTakesRook_);
     SearchProgress p;
     p.depth = info.depth;
     p.selDepth = info.seldepth;
@@ -59,6 +62,8 @@ class LineReporter final : public Reporter {
  private:
   SearchReporter& out_;
   int shownLines_;
+  const Position& root_;
+  bool kingTakesRook_;
   PlainMove line_[MaxPly];
   KeptLine kept_[StrengthLines];
   int keptCount_ = 0;
@@ -132,7 +137,8 @@ SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
   // A clock's share stretches with the search's doubts; movetime is exact.
   if (control.budget && limits.moveTime < 0) fl.softSpan = control.budget->soft;
 
-  LineReporter lines(reporter, shownLines);
+  const bool kingTakesRook = job.chess960.has_value();
+  LineReporter lines(reporter, shownLines, pos, kingTakesRook);
   const Result r =
       search_.search(pos, keys.data() + (keys.size() - kept), kept, fl, control.stop, &lines);
   if (r.best.isNone()) {
@@ -160,9 +166,9 @@ SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
   if (reply) {
     Position after;
     pos.play(chosen, after);
-    if (isLegalIn(after, reply)) ponder = plainMove(reply);
+    if (isLegalIn(after, reply)) ponder = plainMoveIn(pos, reply, kingTakesRook);
   }
-  return {plainMove(chosen), ponder};
+  return {plainMoveIn(pos, chosen, kingTakesRook), ponder};
 }
 
 }  // namespace corvane::full

@@ -1,6 +1,7 @@
 #include "engine/full/bridge.h"
 
 #include "board/board.h"
+#include "engine/full/chess960.h"
 
 namespace corvane::full {
 
@@ -48,6 +49,18 @@ PlainMove plainMove(Move m) {
 
 bool rootOf(const SearchJob& job, Position& root, std::vector<Key>& keys) {
   keys.clear();
+  if (job.chess960) {
+    if (root.readFen(job.chess960->setUpFen, true) != FenError::None) return false;
+    for (const PlainMove m : job.chess960->moves) {
+      const Move move = legalMoveOf(root, m, true);
+      if (move.isNone()) return false;
+      keys.push_back(root.key());
+      Position next;
+      root.play(move, next);
+      root = next;
+    }
+    return true;
+  }
   if (!positionOf(job.setUp, root)) return false;
   keys.reserve(job.moves.size());
   for (const corvane::Move m : job.moves) {
