@@ -92,7 +92,7 @@ struct SearchWorker {
 
   Network network;
   Position positions[MaxPly + 2];
-  Accumulator accumulators[MaxPly + 2];  // the network's sums of each ply's position
+  LazyAccumulators<MaxPly + 2> accumulators;  // the network's sums of each ply's position
   Key keys[MaxGameKeys + MaxPly + 2];
   static constexpr int StackOffset = 2;  // stack[ply + StackOffset]: entries before the root
   StackEntry stack[MaxPly + 2 + StackOffset];
@@ -164,7 +164,7 @@ struct SearchWorker {
     ss.piece = pos.movedPiece(m);
     ss.continuation = &histories.continuation[ss.piece][m.to()];
     pos.play(m, positions[ply + 1]);
-    network.update(pos, accumulators[ply], positions[ply + 1], accumulators[ply + 1]);
+    accumulators.stale(ply + 1);
     keys[historyBase + ply + 1] = positions[ply + 1].key();
     stack[ply + 1 + StackOffset].sinceNull = ss.sinceNull + 1;
     ++nodes;
@@ -176,7 +176,7 @@ struct SearchWorker {
     ss.piece = 0;
     ss.continuation = &histories.continuation[0][0];
     positions[ply].playNull(positions[ply + 1]);
-    accumulators[ply + 1] = accumulators[ply];
+    accumulators.stale(ply + 1);
     keys[historyBase + ply + 1] = positions[ply + 1].key();
     stack[ply + 1 + StackOffset].sinceNull = 0;
     ++nodes;
@@ -230,7 +230,9 @@ struct SearchWorker {
     }
   }
 
-  int evaluate(int ply) const { return network.evaluate(accumulators[ply], positions[ply]); }
+  int evaluate(int ply) {
+    return network.evaluate(accumulators.at(network, positions, ply), positions[ply]);
+  }
 
   // The line of ply: m, then the child's line.
   void extendLine(int ply, Move m) {
@@ -686,7 +688,7 @@ void SearchWorker::prepare(const Position& root, const Key* history, int history
   historyBase = historyCount;
   keys[historyCount] = root.key();
   positions[0] = root;
-  network.refresh(root, accumulators[0]);
+  accumulators.reset(network, root);
   for (StackEntry& e : stack) {
     e = StackEntry();
     e.continuation = &histories.continuation[0][0];

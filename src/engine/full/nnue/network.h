@@ -96,4 +96,33 @@ class Network {
   const NetKernels* k_;
 };
 
+// The sums along a line of positions (line[0] the root), brought up to date
+// only when a position is evaluated: a move marks its position's sums stale,
+// and an evaluation updates forward from the last current sums before it, so
+// that a position cut off unevaluated (by the table, by pruning) costs no
+// update. The sums are those of move-by-move updates, exactly.
+template <int Plies>
+class LazyAccumulators {
+ public:
+  void reset(const Network& net, const Position& root) {
+    net.refresh(root, sums_[0]);
+    current_[0] = true;
+  }
+  // line[ply] has been set anew from line[ply - 1] (a move or a null move).
+  void stale(int ply) { current_[ply] = false; }
+  const Accumulator& at(const Network& net, const Position* line, int ply) {
+    int from = ply;
+    while (!current_[from]) --from;
+    for (; from < ply; ++from) {
+      net.update(line[from], sums_[from], line[from + 1], sums_[from + 1]);
+      current_[from + 1] = true;
+    }
+    return sums_[ply];
+  }
+
+ private:
+  Accumulator sums_[Plies];
+  bool current_[Plies] = {};
+};
+
 }  // namespace corvane::full

@@ -103,6 +103,59 @@ TEST_P(Kernels, GamesGiveTheGenericSumsAndScores) {
   }
 }
 
+// Sums kept lazily along a search-like walk (moves and null moves down,
+// steps back up, evaluations here and there) equal the sums computed afresh,
+// through castling, en passant, promotions and kings crossing the middle.
+TEST_P(Kernels, LazySumsEqualFreshOnesAlongSearchLikeWalks) {
+  const Network net(embeddedNetwork(), *GetParam()), fresh(embeddedNetwork(), genericKernels());
+  constexpr int Deepest = 24;
+  LazyAccumulators<Deepest + 1> lazy;
+  Position line[Deepest + 1];
+  SplitMix random(17);
+  int kinds[4] = {}, kingMoves = 0, checked = 0;
+  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                          "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+                          "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"}) {
+    ASSERT_TRUE(line[0].setFromFen(fen));
+    lazy.reset(net, line[0]);
+    int ply = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const int action = random.below(10);
+      if (action < 3 && ply > 0) {
+        --ply;
+      } else if (action < 5) {
+        Accumulator want;
+        fresh.refresh(line[ply], want);
+        ASSERT_EQ(std::memcmp(&lazy.at(net, line, ply), &want, sizeof want), 0) << fen;
+        ++checked;
+      } else if (ply < Deepest) {
+        MoveList list;
+        line[ply].generateLegal(list);
+        if (action == 5 && !line[ply].inCheck()) {
+          line[ply].playNull(line[ply + 1]);
+        } else if (list.count > 0) {
+          Move m = list.moves[random.below(list.count)];
+          // Half the moves are captures when there are any, as in a quiescence search.
+          for (int i = 0; i < list.count && action >= 8; ++i)
+            if (line[ply].isTactical(list.moves[i])) m = list.moves[i];
+          ++kinds[m.kind()];
+          kingMoves += typeOfPiece(line[ply].movedPiece(m)) == King;
+          line[ply].play(m, line[ply + 1]);
+        } else {
+          continue;
+        }
+        lazy.stale(++ply);
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(kinds[PromotionMove], 0);
+  EXPECT_GT(kinds[EnPassantMove], 0);
+  EXPECT_GT(kinds[CastlingMove], 0);
+  EXPECT_GT(kingMoves, 0);
+}
+
 std::string output(const std::string& command) {
   std::string text;
   FILE* pipe = popen(command.c_str(), "r");
