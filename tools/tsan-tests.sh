@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The tests of the threaded code (the search service and the UCI session over
-# it) under ThreadSanitizer, in build-tsan. Any report fails the run.
+# The tests of the threaded code (the search service, the UCI session over it,
+# the full search's threads and the analysis pool) under ThreadSanitizer, in
+# build-tsan. Any report fails the run.
 # tools/tsan-tests.sh [gtest filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-filter="${1:-SearchService.*:Uci.*:UciThreads.*:FullSearchThreads.*}"
+filter="${1:-SearchService.*:Uci.*:UciThreads.*:FullSearchThreads.*:AnalysisSearch.*}"
 jobs="${JOBS:-$(nproc)}"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR=ON \
   -DCORVANE_THREAD_SANITIZE=ON >/dev/null
