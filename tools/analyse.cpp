@@ -313,6 +313,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (read.games.empty() && !read.failed) {
+    std::cerr << "corvane-analyse: no game in the input; nothing written\n";
+    return 1;
+  }
+
   const bool toFile = !config.output.empty();
   // The summary and a text chart go where the games do not.
   std::ostream& report = toFile ? std::cout : std::cerr;

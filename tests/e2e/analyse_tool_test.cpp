@@ -102,6 +102,7 @@ TEST_F(AnalyseTool, AnnotatesAFixedGameAsStored) {
 
 TEST_F(AnalyseTool, SaysWhatIsWrongAndExitsByIt) {
   write("game.pgn", "1. e4 e5 *\n");
+  write("empty.pgn", "{only a comment}\n");
   std::filesystem::create_directory("folder");
   struct Case {
     std::vector<std::string> args;
@@ -119,6 +120,7 @@ TEST_F(AnalyseTool, SaysWhatIsWrongAndExitsByIt) {
       {{"game.pgn", "-o", "game.pgn"}, 2, "game.pgn is an input"},
       {{"--nodes", "500", "missing.pgn"}, 1, "missing.pgn: cannot open"},
       {{"--nodes", "500", "folder"}, 1, "folder: cannot open (not a regular file)"},
+      {{"--nodes", "500", "empty.pgn"}, 1, "no game in the input; nothing written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.message);
