@@ -26,7 +26,6 @@ class FullEngine {
   full::Backend& full() { return full_; }
   // The fixed-depth search in place of the full one, or back; only while no search runs.
   void useClassic(bool on) { chosen_.classic = on; }
-  bool usesClassic() const { return chosen_.classic; }
 
  private:
   // Runs the backend chosen, without the service knowing which.
