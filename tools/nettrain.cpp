@@ -40,7 +40,7 @@ const char* const Usage =
     "usage: corvane-nettrain [-o FILE] [--epochs N | --batches N] [--rate R]\n"
     "       [--schedule step|cosine] [--decay D] [--weight-decay W] [--batch N] [--block N]\n"
     "       [--lambda L] [--held-out F] [--threads N] [--seed N] [--save FILE]\n"
-    "       [--load FILE] INPUT...\n";
+    "       [--load FILE] [--king-buckets N] [--hidden N] INPUT...\n";
 
 const char* const Help =
     "Trains the full evaluation's network on training positions and writes it as a\n"
@@ -63,7 +63,11 @@ const char* const Help =
     "  --threads N       threads (default 4)\n"
     "  --seed N          seed of the first weights and the shuffles (default 1)\n"
     "  --save FILE       write a checkpoint here after each epoch (weights, optimiser)\n"
-    "  --load FILE       start from a checkpoint (continuing its epochs) or raw weights\n";
+    "  --load FILE       start from a checkpoint (continuing its epochs) or raw weights\n"
+    "  --king-buckets N  input sets picked by the own king's square: 1 (default, the\n"
+    "                    engine's), 4, 8 or 32\n"
+    "  --hidden N        hidden units, 1 to 1024 (default 256, the engine's); a shape\n"
+    "                    other than the engine's is trained into checkpoints only\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "corvane-nettrain: %s\n%s", message.c_str(), Usage);
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
   training::TrainSettings settings;
   int threads = DefaultThreads;
   double weightDecay = 0;
+  training::NetShape shape;
   bool epochsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -141,6 +146,11 @@ int main(int argc, char** argv) {
       settings.heldOut = v;
     } else if (name == "--threads" && whole && v >= 1 && v <= 256) {
       threads = static_cast<int>(v);
+    } else if (name == "--king-buckets" && whole && v >= 1 && v <= 32 &&
+               training::validShape({static_cast<int>(v), shape.hidden})) {
+      shape.kingBuckets = static_cast<int>(v);
+    } else if (name == "--hidden" && whole && v >= 1 && v <= training::MaxTrainerHidden) {
+      shape.hidden = static_cast<int>(v);
     } else if (name == "--seed" && whole && v >= 0 && v < 9e15) {
       settings.seed = static_cast<std::uint64_t>(v);
     } else {
@@ -148,7 +158,11 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) return fail("no input files");
-  if (output.empty() && isatty(STDOUT_FILENO))
+  if (!shape.isEngines() && (!output.empty() || savePath.empty()))
+    return fail("a network of " + std::to_string(shape.kingBuckets) + " king buckets and " +
+                std::to_string(shape.hidden) +
+                " hidden units has no engine to run it yet: train it with --save, without -o");
+  if (shape.isEngines() && output.empty() && isatty(STDOUT_FILENO))
     return fail("no -o FILE, and a terminal is no place for a network file");
   if (epochsGiven && settings.batches > 0) return fail("--epochs and --batches exclude each other");
 
@@ -161,7 +175,7 @@ int main(int argc, char** argv) {
     if (!ok) return fail(error);
   }
 
-  training::FloatNetwork net;
+  training::FloatNetwork net(shape);
   net.randomise(settings.seed);
   training::NetTrainer trainer(net, threads, static_cast<float>(weightDecay));
   int epochsDone = 0;
@@ -194,6 +208,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!shape.isEngines()) return 0;  // its checkpoint is all there is
   auto weights = std::make_unique<full::NetworkWeights>();
   net.quantise(*weights);
   std::fprintf(stderr, "network of %lld steps of %zu positions, lambda %.2f\n",

@@ -126,6 +126,8 @@ std::string checkpointBytes(const FloatNetwork& net, const NetTrainer& trainer, 
   put(static_cast<std::uint64_t>(epoch));
   put(static_cast<std::uint64_t>(trainer.steps()));
   put(weightCount(net));
+  put(static_cast<std::uint64_t>(net.shape.kingBuckets));
+  put(static_cast<std::uint64_t>(net.shape.hidden));
   putFloats(bytes, net.input.data(), net.input.size());
   putFloats(bytes, net.hiddenBias.data(), net.hiddenBias.size());
   putFloats(bytes, net.output.data(), net.output.size());
@@ -160,20 +162,28 @@ bool loadCheckpoint(const std::string& path, FloatNetwork& net, NetTrainer& trai
   int loadedEpoch = 0;
   std::vector<float> m, v;
   std::int64_t steps = 0;
-  const std::size_t checkpointSize = 8 + 3 * 8 + 3 * n * sizeof(float) + 8;
+  constexpr std::size_t HeaderBytes = 8 + 5 * 8;
+  const std::size_t checkpointSize = HeaderBytes + 3 * n * sizeof(float) + 8;
   if (bytes.size() == n * sizeof(float)) {
     take(0);
-  } else if (bytes.size() == checkpointSize &&
+  } else if (bytes.size() >= checkpointSize - 3 * n * sizeof(float) &&
              std::memcmp(bytes.data(), CheckpointMagic, sizeof CheckpointMagic) == 0) {
-    std::uint64_t head[3], sum;
+    std::uint64_t head[5], sum;
     std::memcpy(head, bytes.data() + 8, sizeof head);
     std::memcpy(&sum, bytes.data() + bytes.size() - 8, 8);
-    if (head[2] != n || head[0] > 1000000 || head[1] > (std::uint64_t{1} << 62) ||
-        fnv1a(bytes.data(), bytes.size() - 8) != sum) {
+    if (head[3] != static_cast<std::uint64_t>(net.shape.kingBuckets) ||
+        head[4] != static_cast<std::uint64_t>(net.shape.hidden)) {
+      error = "a checkpoint of " + std::to_string(head[3]) + " king buckets and " +
+              std::to_string(head[4]) + " hidden units, not " +
+              std::to_string(net.shape.kingBuckets) + " and " + std::to_string(net.shape.hidden);
+      return false;
+    }
+    if (bytes.size() != checkpointSize || head[2] != n || head[0] > 1000000 ||
+        head[1] > (std::uint64_t{1} << 62) || fnv1a(bytes.data(), bytes.size() - 8) != sum) {
       error = "a damaged checkpoint";
       return false;
     }
-    std::size_t at = take(32);
+    std::size_t at = take(HeaderBytes);
     m.resize(n);
     v.resize(n);
     std::memcpy(m.data(), bytes.data() + at, n * sizeof(float));

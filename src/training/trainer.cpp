@@ -18,18 +18,25 @@ constexpr double AdamEpsilon = 1e-8;
 
 float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
+// The first input of view's set, by its king.
+int inputSet(const FloatNetwork& net, const NetSample& s, int view) {
+  return kingBucket(s.kingSquare[view], net.shape.kingBuckets) * full::NetInputs;
+}
+
 // The hidden sums of both views: [0] the side to move's.
 void hiddenSums(const FloatNetwork& net, const NetSample& s, float* sums) {
+  const int hidden = net.shape.hidden;
   float* own = sums;
-  float* other = sums + full::NetHidden;
+  float* other = sums + hidden;
   std::copy(net.hiddenBias.begin(), net.hiddenBias.end(), own);
   std::copy(net.hiddenBias.begin(), net.hiddenBias.end(), other);
+  const int mySet = inputSet(net, s, s.sideToMove), theirSet = inputSet(net, s, s.sideToMove ^ 1);
   for (int i = 0; i < s.count; ++i) {
-    const int mine = sampleInput(s, i, s.sideToMove);
-    const int theirs = sampleInput(s, i, s.sideToMove ^ 1);
-    const float* a = &net.input[static_cast<std::size_t>(mine) * full::NetHidden];
-    const float* b = &net.input[static_cast<std::size_t>(theirs) * full::NetHidden];
-    for (int j = 0; j < full::NetHidden; ++j) {
+    const int mine = mySet + sampleInput(s, i, s.sideToMove);
+    const int theirs = theirSet + sampleInput(s, i, s.sideToMove ^ 1);
+    const float* a = &net.input[static_cast<std::size_t>(mine) * hidden];
+    const float* b = &net.input[static_cast<std::size_t>(theirs) * hidden];
+    for (int j = 0; j < hidden; ++j) {
       own[j] += a[j];
       other[j] += b[j];
     }
@@ -43,13 +50,34 @@ float activation(float x) {
 
 // The output from the hidden sums, through the sample's bucket of weights.
 float outputOf(const FloatNetwork& net, const float* sums, int bucket) {
-  const float* w = &net.output[static_cast<std::size_t>(bucket) * 2 * full::NetHidden];
+  const int width = 2 * net.shape.hidden;
+  const float* w = &net.output[static_cast<std::size_t>(bucket) * width];
   float out = net.outputBias[static_cast<std::size_t>(bucket)];
-  for (int j = 0; j < 2 * full::NetHidden; ++j) out += w[j] * activation(sums[j]);
+  for (int j = 0; j < width; ++j) out += w[j] * activation(sums[j]);
   return out;
 }
 
+void setKing(NetSample& sample, int view, int square) {
+  const bool mirrored = full::netMirrored(square);
+  sample.mirrored[view] = mirrored;
+  sample.kingSquare[view] = static_cast<std::uint8_t>(
+      (view == full::WhiteSide ? square : square ^ 56) ^ (mirrored ? 7 : 0));
+}
+
 }  // namespace
+
+bool validShape(const NetShape& shape) {
+  return std::find(std::begin(KingBucketChoices), std::end(KingBucketChoices), shape.kingBuckets) !=
+             std::end(KingBucketChoices) &&
+         shape.hidden >= 1 && shape.hidden <= MaxTrainerHidden;
+}
+
+FloatNetwork::FloatNetwork(NetShape s)
+    : shape(s),
+      input(static_cast<std::size_t>(s.kingBuckets) * full::NetInputs * s.hidden),
+      hiddenBias(static_cast<std::size_t>(s.hidden)),
+      output(static_cast<std::size_t>(full::NetOutputBuckets) * 2 * s.hidden),
+      outputBias(full::NetOutputBuckets) {}
 
 bool makeSample(const full::Position& pos, double target, NetSample& sample) {
   sample = NetSample();
@@ -64,8 +92,7 @@ bool makeSample(const full::Position& pos, double target, NetSample& sample) {
     }
   }
   sample.sideToMove = static_cast<std::uint8_t>(pos.sideToMove());
-  for (int view = 0; view < 2; ++view)
-    sample.mirrored[view] = full::netMirrored(pos.kingSquare(view));
+  for (int view = 0; view < 2; ++view) setKing(sample, view, pos.kingSquare(view));
   sample.bucket = static_cast<std::uint8_t>(full::netBucket(sample.count));
   sample.target = static_cast<float>(target);
   return true;
@@ -94,8 +121,7 @@ bool makeSample(const PositionRecord& record, double lambda, int scoreLimit, Net
             full::netInput(full::WhiteSide, false, colour, type, squares[code][i]));
     }
   sample.sideToMove = record.side;
-  for (int view = 0; view < 2; ++view)
-    sample.mirrored[view] = full::netMirrored(squares[kings[view]][0]);
+  for (int view = 0; view < 2; ++view) setKing(sample, view, squares[kings[view]][0]);
   sample.bucket = static_cast<std::uint8_t>(full::netBucket(sample.count));
   const bool white = record.side == full::WhiteSide;
   const double result = white ? record.whiteResult() : 1 - record.whiteResult();
@@ -135,12 +161,12 @@ void FloatNetwork::randomise(std::uint64_t seed) {
   };
   for (float& w : input) w = uniform(1.0f / std::sqrt(32.0f));
   for (float& w : hiddenBias) w = uniform(0.1f) + 0.1f;
-  for (float& w : output) w = uniform(1.0f / std::sqrt(static_cast<float>(2 * full::NetHidden)));
+  for (float& w : output) w = uniform(1.0f / std::sqrt(static_cast<float>(2 * shape.hidden)));
   std::fill(outputBias.begin(), outputBias.end(), 0.0f);
 }
 
 float FloatNetwork::forward(const NetSample& s) const {
-  float sums[2 * full::NetHidden];
+  float sums[2 * MaxTrainerHidden];
   hiddenSums(*this, s, sums);
   return outputOf(*this, sums, s.bucket);
 }
@@ -181,30 +207,32 @@ NetTrainer::NetTrainer(FloatNetwork& net, int threads, float weightDecay)
 }
 
 void NetTrainer::accumulate(const NetSample& s, Gradients& g) const {
-  float sums[2 * full::NetHidden];
+  const int hidden = net_.shape.hidden;
+  float sums[2 * MaxTrainerHidden];
   hiddenSums(net_, s, sums);
-  const std::size_t first = static_cast<std::size_t>(s.bucket) * 2 * full::NetHidden;
+  const std::size_t first = static_cast<std::size_t>(s.bucket) * 2 * hidden;
   const float* w = &net_.output[first];
   const float p = sigmoid(outputOf(net_, sums, s.bucket));
   const float error = p - s.target;
   g.loss += static_cast<double>(error) * error;
   const float d = 2 * error * p * (1 - p);  // of the loss, by the output
   g.outputBias[s.bucket] += d;
-  float back[2 * full::NetHidden];
+  float back[2 * MaxTrainerHidden];
   float* gw = &g.output[first];
-  for (int j = 0; j < 2 * full::NetHidden; ++j) {
+  for (int j = 0; j < 2 * hidden; ++j) {
     gw[j] += d * activation(sums[j]);
     back[j] = sums[j] > 0 && sums[j] < 1 ? d * w[j] * 2 * sums[j] : 0;
   }
-  for (int j = 0; j < full::NetHidden; ++j) g.hiddenBias[j] += back[j] + back[full::NetHidden + j];
+  for (int j = 0; j < hidden; ++j) g.hiddenBias[j] += back[j] + back[hidden + j];
+  const int mySet = inputSet(net_, s, s.sideToMove), theirSet = inputSet(net_, s, s.sideToMove ^ 1);
   for (int i = 0; i < s.count; ++i) {
-    const int mine = sampleInput(s, i, s.sideToMove);
-    const int theirs = sampleInput(s, i, s.sideToMove ^ 1);
-    float* a = &g.input[static_cast<std::size_t>(mine) * full::NetHidden];
-    float* b = &g.input[static_cast<std::size_t>(theirs) * full::NetHidden];
-    for (int j = 0; j < full::NetHidden; ++j) {
+    const int mine = mySet + sampleInput(s, i, s.sideToMove);
+    const int theirs = theirSet + sampleInput(s, i, s.sideToMove ^ 1);
+    float* a = &g.input[static_cast<std::size_t>(mine) * hidden];
+    float* b = &g.input[static_cast<std::size_t>(theirs) * hidden];
+    for (int j = 0; j < hidden; ++j) {
       a[j] += back[j];
-      b[j] += back[full::NetHidden + j];
+      b[j] += back[hidden + j];
     }
   }
 }

@@ -14,13 +14,37 @@
 
 namespace corvane::training {
 
+// The network the trainer builds: the engine's (one input set, NetHidden
+// wide), or a wider one whose own king's square picks one of several input
+// sets, for trials before the engine runs such a network.
+struct NetShape {
+  int kingBuckets = 1;  // 1, 4, 8 or 32 (KingBucketChoices)
+  int hidden = full::NetHidden;
+  bool isEngines() const { return kingBuckets == 1 && hidden == full::NetHidden; }
+  friend bool operator==(const NetShape&, const NetShape&) = default;
+};
+constexpr int KingBucketChoices[] = {1, 4, 8, 32};
+constexpr int MaxTrainerHidden = 1024;
+bool validShape(const NetShape& shape);
+
+// The input set of a king on square (as its own view sees it, mirrored so
+// that the king stands on files e to h), out of buckets.
+constexpr int kingBucket(int square, int buckets) {
+  const int rank = square >> 3, file = (square & 7) - 4;
+  if (buckets == 32) return rank * 4 + file;
+  if (buckets == 8) return rank == 0 ? file : rank == 1 ? 4 + file / 2 : rank < 4 ? 6 : 7;
+  if (buckets == 4) return rank == 0 ? file / 2 : rank == 1 ? 2 : 3;
+  return 0;
+}
+
 // A position as the network sees it: its pieces as white's-view inputs (the
 // other view is derived), the side to move, and the target for that side.
 struct NetSample {
   std::uint16_t inputs[32];
   std::uint8_t count = 0;
   std::uint8_t sideToMove = full::WhiteSide;
-  std::uint8_t mirrored[2] = {};  // each view's, by its king
+  std::uint8_t mirrored[2] = {};    // each view's, by its king
+  std::uint8_t kingSquare[2] = {};  // each view's own king, as that view sees it (mirrored)
   std::uint8_t bucket = 0;
   float target = 0;  // expected score for the side to move, 0 to 1
 };
@@ -43,17 +67,20 @@ inline int sampleInput(const NetSample& s, int i, int view) {
 }
 
 struct FloatNetwork {
-  std::vector<float> input = std::vector<float>(full::NetInputs * full::NetHidden);
-  std::vector<float> hiddenBias = std::vector<float>(full::NetHidden);
-  // Per bucket, the side to move's half first.
-  std::vector<float> output = std::vector<float>(full::NetOutputBuckets * 2 * full::NetHidden);
-  std::vector<float> outputBias = std::vector<float>(full::NetOutputBuckets);
+  explicit FloatNetwork(NetShape shape = {});
+
+  NetShape shape;
+  std::vector<float> input;  // per king bucket, per input, per hidden unit
+  std::vector<float> hiddenBias;
+  // Per output bucket, the side to move's half first.
+  std::vector<float> output;
+  std::vector<float> outputBias;
 
   // Small random weights from seed.
   void randomise(std::uint64_t seed);
   // The output (in units of NetScale centipawns) for the sample's side to move.
   float forward(const NetSample& s) const;
-  // The engine's weights: the hidden layer in fixed point.
+  // The engine's weights: the hidden layer in fixed point (the engine's shape only).
   void quantise(full::NetworkWeights& out) const;
 };
 

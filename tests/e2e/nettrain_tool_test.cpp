@@ -96,7 +96,7 @@ TEST_F(NettrainTool, RefusesWeightsThatAreNotFinite) {
       0)
       << read(".stderr");
   // Raw floats of the network's size, one of them not a number.
-  std::string raw(read("ck.bin").substr(32, 4 * (768 * 256 + 256 + 8 * 2 * 256 + 8)));
+  std::string raw(read("ck.bin").substr(48, 4 * (768 * 256 + 256 + 8 * 2 * 256 + 8)));
   const float nan = std::numeric_limits<float>::quiet_NaN();
   raw.replace(4 * 1000, 4, reinterpret_cast<const char*>(&nan), 4);
   write("nan.bin", raw);
@@ -110,6 +110,26 @@ TEST_F(NettrainTool, RefusesWeightsThatAreNotFinite) {
       << read(".stderr");
   EXPECT_EQ(read("net.cvn"), "the network before");
   EXPECT_FALSE(std::ifstream("again.bin").good());
+}
+
+TEST_F(NettrainTool, TrainsAWiderNetworkIntoCheckpointsOnly) {
+  writePositions();
+  EXPECT_EQ(run({"--king-buckets", "8", "--hidden", "64", "-o", "wide.cvn", "train.txt"}), 2);
+  EXPECT_NE(read(".stderr").find("corvane-nettrain: a network of 8 king buckets and 64 hidden "
+                                 "units has no engine to run it yet: train it with --save, "
+                                 "without -o\n"),
+            std::string::npos)
+      << read(".stderr");
+  ASSERT_EQ(run({"--king-buckets", "8", "--hidden", "64", "--epochs", "2", "--held-out", "0",
+                 "--save", "wide.bin", "train.txt"}),
+            0)
+      << read(".stderr");
+  EXPECT_NE(read(".stderr").find("epoch 2:"), std::string::npos) << read(".stderr");
+  EXPECT_EQ(run({"--epochs", "0", "--load", "wide.bin", "train.txt"}), 2);
+  EXPECT_NE(read(".stderr").find("cannot load wide.bin: a checkpoint of 8 king buckets and 64 "
+                                 "hidden units, not 1 and 256\n"),
+            std::string::npos)
+      << read(".stderr");
 }
 
 TEST_F(NettrainTool, RefusesBadArguments) {
@@ -131,6 +151,7 @@ TEST_F(NettrainTool, RefusesBadArguments) {
       {{"--epochs", "2", "--batches", "9", "train.txt"},
        "--epochs and --batches exclude each other"},
       {{"--schedule", "linear", "train.txt"}, "--schedule is step or cosine, not linear"},
+      {{"--king-buckets", "5", "train.txt"}, "bad option or value: --king-buckets 5"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.args), 2) << c.message;
