@@ -619,6 +619,9 @@ int main(int argc, char** argv) {
                                                         : RandomPliesAfterOpening;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  // Past a file-size limit a write fails (and stops the run with a message)
+  // instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (text) return runText(options, starts);
 
   const std::string settings = settingsText(options, openingsHash);

@@ -1,7 +1,8 @@
 // corvane-datagen as a process: the same seed and node count give the same
 // file whatever the threads, every line is a quiet position the tuner reads,
 // a data folder resumed after a stop holds what one run would have written,
-// shards play other games, and bad arguments get the usage line.
+// shards play other games, a failed write stops the run with the finished
+// chunks kept, and bad arguments get the usage line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,31 @@ TEST_F(DatagenTool, ShardsPlayDisjointGames) {
   }
   for (const std::string& fen : seen[0]) EXPECT_EQ(seen[1].count(fen), 0u) << fen;
   EXPECT_GT(seen[0].size(), 40u);
+}
+
+TEST_F(DatagenTool, AFailedWriteStopsTheRunAndKeepsTheFinishedChunks) {
+  ASSERT_EQ(run(folderArgs("data", 1, 1)), 0) << read(".stderr");
+  const std::string manifest = read("data/manifest-1of1.txt");
+  // A file-size limit of one block stands for a full disk or a quota.
+  std::string command = "ulimit -f 1 && exec " + std::string(CORVANE_DATAGEN_TOOL);
+  for (const std::string& a : folderArgs("data", 3, 2)) command += " '" + a + "'";
+  const int status = std::system(("sh -c \"" + command + "\" 2>.stderr").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(read(".stderr").find("corvane-datagen: cannot write 'data/1of1-000001.chunk.tmp': "
+                                 "File too large; stopped, the finished chunks are kept\n"),
+            std::string::npos)
+      << read(".stderr");
+  EXPECT_EQ(read("data/manifest-1of1.txt"), manifest);
+  EXPECT_EQ(read("data/1of1-000000.chunk").size(), training::ChunkHeaderBytes + 40u * 32);
+  EXPECT_FALSE(std::filesystem::exists("data/1of1-000001.chunk.tmp"));
+  EXPECT_FALSE(std::filesystem::exists("data/1of1-000001.chunk"));
+  // The text output too stops at the first failed write.
+  EXPECT_EQ(run({"-o", "/dev/full", "--nodes", "300", "--games", "50"}), 1);
+  EXPECT_NE(read(".stderr").find("corvane-datagen: writing '/dev/full' failed: No space left on "
+                                 "device\n"),
+            std::string::npos)
+      << read(".stderr");
 }
 
 TEST_F(DatagenTool, RefusesBadArguments) {
