@@ -30,6 +30,36 @@ struct Histories {
     std::memset(continuation, 0, sizeof(continuation));
   }
 
+  // A cutoff by the quiet move best at depth, after the move previous (none
+  // at the root or after a null move) by previousPiece: best becomes its
+  // counter move, best gains and the other quiet moves tried (quiets, best
+  // among them) lose, in the butterfly table and in the continuations after
+  // the moves one and two plies back (null where there was no move).
+  void quietCutoff(const Position& pos, Move best, const Move* quiets, int count, int depth,
+                   Move previous, int previousPiece, ContinuationTable* back1,
+                   ContinuationTable* back2) {
+    const int us = pos.sideToMove();
+    const int reward = bonus(depth);
+    if (previous) counter[previousPiece][previous.to()] = best;
+    for (int i = 0; i < count; ++i) {
+      const Move m = quiets[i];
+      const int b = m == best ? reward : -reward;
+      const int piece = pos.movedPiece(m);
+      update(butterfly[us][m.from()][m.to()], b);
+      if (back1) update((*back1)[piece][m.to()], b);
+      if (back2) update((*back2)[piece][m.to()], b);
+    }
+  }
+
+  // A cutoff by best at depth: it gains and the other captures tried lose.
+  void captureCutoff(const Position& pos, Move best, const Move* captures, int count, int depth) {
+    const int reward = bonus(depth);
+    for (int i = 0; i < count; ++i) {
+      const Move m = captures[i];
+      update(capture[pos.movedPiece(m)][m.to()][pos.capturedType(m)], m == best ? reward : -reward);
+    }
+  }
+
   // A quiet move's learnt score: its butterfly entry and its continuations
   // after the moves one and two plies back.
   int quiet(int side, int piece, Move m, const ContinuationTable& back1,

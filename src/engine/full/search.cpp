@@ -202,32 +202,13 @@ struct SearchWorker {
 
   void updateQuietStatistics(int ply, Move best, const Move* quiets, int quietCount, int depth) {
     StackEntry* ss = &stack[ply + StackOffset];
-    const Position& pos = positions[ply];
-    const int us = pos.sideToMove();
-    const int bonus = Histories::bonus(depth);
     if (ss->killers[0] != best) {
       ss->killers[1] = ss->killers[0];
       ss->killers[0] = best;
     }
-    if (ss[-1].move) histories.counter[ss[-1].piece][ss[-1].move.to()] = best;
-    for (int i = 0; i < quietCount; ++i) {
-      const Move m = quiets[i];
-      const int b = m == best ? bonus : -bonus;
-      const int piece = pos.movedPiece(m);
-      Histories::update(histories.butterfly[us][m.from()][m.to()], b);
-      if (ss[-1].move) Histories::update((*ss[-1].continuation)[piece][m.to()], b);
-      if (ss[-2].move) Histories::update((*ss[-2].continuation)[piece][m.to()], b);
-    }
-  }
-
-  void updateCaptureStatistics(int ply, Move best, const Move* captures, int count, int depth) {
-    const Position& pos = positions[ply];
-    const int bonus = Histories::bonus(depth);
-    for (int i = 0; i < count; ++i) {
-      const Move m = captures[i];
-      Histories::update(histories.capture[pos.movedPiece(m)][m.to()][pos.capturedType(m)],
-                        m == best ? bonus : -bonus);
-    }
+    histories.quietCutoff(positions[ply], best, quiets, quietCount, depth, ss[-1].move,
+                          ss[-1].piece, ss[-1].move ? ss[-1].continuation : nullptr,
+                          ss[-2].move ? ss[-2].continuation : nullptr);
   }
 
   int evaluate(int ply) {
@@ -504,7 +485,7 @@ int SearchWorker::search(int ply, int depth, int alpha, int beta, bool cutNode) 
     } else if (captureCount < 32) {
       captures[captureCount++] = bestMove;
     }
-    updateCaptureStatistics(ply, bestMove, captures, captureCount, depth);
+    histories.captureCutoff(pos, bestMove, captures, captureCount, depth);
   }
   const Bound bound = bestScore >= beta      ? LowerBound
                       : bestScore > oldAlpha ? ExactBound
