@@ -10,6 +10,7 @@
 #include "console/display.h"
 #include "console/form.h"
 #include "console/game.h"
+#include "engine/book/book.h"
 #include "engine/classic/fixed_depth_search.h"
 #include "game/fixed_depth_player.h"
 #include "game/play.h"
@@ -113,6 +114,44 @@ TEST(ComputerTurn, GoHandsTheSeatToTheComputer) {
   EXPECT_EQ(normalised(s.take()), kTurn + kPlayed);
   EXPECT_EQ(s.game.history.moves.count, 1);
   EXPECT_EQ(s.game.board.sideToMove, Black);
+}
+
+// A book of one entry: move in the position of fen.
+void loadBook(OpeningBook& book, const char* fen, const char* move) {
+  Board board;
+  ASSERT_EQ(board.setFromFen(fen), FenOk);
+  std::string bytes;
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  put32(1);
+  for (int sq = 0; sq < 128; ++sq)
+    bytes += static_cast<char>(onBoard(sq) && !board.isEmpty(sq) ? board.codeAt(sq) : 0);
+  bytes += static_cast<char>(board.sideToMove);
+  bytes += static_cast<char>(board.castlingRights);
+  bytes += static_cast<char>(board.epSquare);
+  put32(testing::legalMove(board, move).word());
+  std::istringstream in(bytes);
+  book.load(in);
+}
+
+TEST(ComputerTurn, EitherSearchPlaysTheGamesBookMoveUnlessTheBookIsOff) {
+  for (const bool full : {false, true}) {
+    for (const bool useBook : {true, false}) {
+      SCOPED_TRACE(std::string(full ? "full" : "classic") + (useBook ? " book" : " no book"));
+      Session s;
+      loadBook(s.game.book, StartPositionFen, "b1c3");
+      if (full) s.game.useFullSearch();
+      prepare(s, "D", 0, 1, 1);
+      s.game.player().setDepth(ShallowDepth);
+      s.game.player().setUseBook(useBook);
+      goCommand(s.game);
+      ASSERT_EQ(s.game.history.moves.count, 1);
+      const std::string out = s.take();
+      EXPECT_EQ(out.find("BOOKMOVE; \nComputer moves: b1c3\n") != std::string::npos, useBook)
+          << out;
+    }
+  }
 }
 
 // Black (computer) has only pawn moves, then white (computer) mates in one.
