@@ -37,6 +37,8 @@ struct SearchLimits {
   // The best move waits for stop or ponderhit; the clock starts at ponderhit.
   bool ponder = false;
   int multiPV = 1;  // lines to report
+  // The root moves to search (legal ones of the root); empty: every move.
+  std::vector<PlainMove> searchMoves;
   bool useBook = true;
 
   static int clockIndex(int side) { return side == Black ? 1 : 0; }

@@ -1,6 +1,8 @@
 #include "engine/full/backend.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/full/bridge.h"
@@ -12,9 +14,8 @@ namespace {
 
 // A root line of the deepest finished iteration, kept for a limited search's choice.
 struct KeptLine {
-  Move move;
-  Move reply;
-  int score = 0;
+  Info info;
+  Move pv[MaxPly];
 };
 
 // Passes on the full search's lines as plain moves, only those the interface
@@ -36,10 +37,25 @@ class LineReporter final : public Reporter {
         keptCount_ = 0;
       }
       if (info.multipv == keptCount_ + 1) {
-        kept_[keptCount_++] = {info.pv[0], info.pvLength > 1 ? info.pv[1] : Move(), info.score};
+        KeptLine& k = kept_[keptCount_++];
+        k.info = info;
+        k.info.pvLength = std::min(info.pvLength, MaxPly);
+        std::copy(info.pv, info.pv + k.info.pvLength, k.pv);
+        k.info.pv = k.pv;
       }
     }
-    if (info.multipv > shownLines_) return;
+    if (info.multipv <= shownLines_) show(info);
+  }
+
+  // A kept line shown again as the first: the line a limited search plays.
+  void showAsFirst(const KeptLine& line) {
+    Info info = line.info;
+    info.multipv = 1;
+    show(info);
+  }
+
+ private:
+  void show(const Info& info) {
     // The line's moves were played by the search: each is legal after the last.
     const int count = std::min(info.pvLength, MaxPly);
     for (int i = 0; i < count; ++i) line_[i] = plainMoveIn(root_, info.pv[i], kingTakesRook_);
@@ -59,7 +75,6 @@ class LineReporter final : public Reporter {
     out_.progress(p);
   }
 
- private:
   SearchReporter& out_;
   int shownLines_;
   const Position& root_;
@@ -69,6 +84,19 @@ class LineReporter final : public Reporter {
   int keptCount_ = 0;
   int keptDepth_ = 0;
 };
+
+// A limited search's answer waits for the share of the clock a search would
+// take, idle (no CPU spent) and ended at once by stop.
+void idleUntilSoftDeadline(const SearchControl& control) {
+  constexpr std::chrono::milliseconds Nap{2};
+  while (!control.stopped()) {
+    const SearchClock::time_point soft = control.softDeadline.load(std::memory_order_relaxed);
+    if (!control.pondering.load(std::memory_order_relaxed) &&
+        (soft == NoDeadline || SearchClock::now() >= soft))
+      return;
+    std::this_thread::sleep_for(Nap);
+  }
+}
 
 // Whether m is a legal move of pos (a reply taken from the table may not be).
 bool isLegalIn(const Position& pos, Move m) {
@@ -132,6 +160,22 @@ SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
     if (strength_->temperatureCp > 0) fl.multiPV = std::max(fl.multiPV, StrengthLines);
   }
   fl.mate = limits.mate;
+  MoveList legal;
+  pos.generateLegal(legal);
+  // searchmoves: the full moves of the plain ones named.
+  Move named[MaxFullMoves];
+  int namedCount = 0;
+  for (int i = 0; i < legal.count; ++i) {
+    const auto& wanted = limits.searchMoves;
+    if (std::find(wanted.begin(), wanted.end(), plainMove(legal.moves[i])) != wanted.end())
+      named[namedCount++] = legal.moves[i];
+  }
+  fl.rootMoves = named;
+  fl.rootMoveCount = namedCount;
+  const int choices = namedCount > 0 ? namedCount : legal.count;
+  // On the clock, a single legal move needs no thought: one iteration shows its line.
+  const bool timed = control.budget.has_value() || limits.moveTime >= 0;
+  if (choices == 1 && timed && !limits.infinite) fl.depth = 1;
   fl.softDeadline = &control.softDeadline;
   fl.hardDeadline = &control.hardDeadline;
   // A clock's share stretches with the search's doubts; movetime is exact.
@@ -152,16 +196,20 @@ SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
   if (strength_ && lines.kept().size() > 1) {
     StrengthLine scores[StrengthLines];
     std::size_t count = 0;
-    for (const KeptLine& line : lines.kept()) scores[count++].score = line.score;
+    for (const KeptLine& line : lines.kept()) scores[count++].score = line.info.score;
     const int pick = chooseStrengthLine(std::span<const StrengthLine>(scores, count), *strength_,
                                         positionSeed(strengthSeed_, pos.key()));
     // The first line stays the search's own best, which may come from a deeper, unfinished
     // iteration.
     if (pick > 0) {
-      chosen = lines.kept()[static_cast<std::size_t>(pick)].move;
-      reply = lines.kept()[static_cast<std::size_t>(pick)].reply;
+      const KeptLine& line = lines.kept()[static_cast<std::size_t>(pick)];
+      chosen = line.pv[0];
+      reply = line.info.pvLength > 1 ? line.pv[1] : Move();
+      lines.showAsFirst(line);
     }
   }
+  // A level's few nodes take a moment: it answers when a search of its clock would.
+  if (strength_ && choices > 1) idleUntilSoftDeadline(control);
   PlainMove ponder;
   if (reply) {
     Position after;

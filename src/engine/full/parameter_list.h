@@ -39,8 +39,10 @@ CORVANE_PARAMETER(SingularMarginPerPly, 2, 1, 6, 1)        // the others must fa
 
 // The time manager (shares and factors in hundredths).
 CORVANE_PARAMETER(MovesToGoGuess, 25, 10, 50, 2)           // moves still to play when the interface does not say
-CORVANE_PARAMETER(HardClockShare, 75, 40, 90, 4)           // the most of the clock one move may take, in %,
+CORVANE_PARAMETER(HardClockShare, 75, 40, 90, 4)           // the most of the clock a control's last move takes, in %,
 CORVANE_PARAMETER(HardShareTimes, 5, 2, 10, 1)             // and how many times its share
+CORVANE_PARAMETER(HardClockParts, 4, 2, 8, 1)              // any other move: 1 / this of the clock at most
+CORVANE_PARAMETER(ClockReserve, 200, 0, 1000, 25)          // ms of the clock no share touches
 CORVANE_PARAMETER(IncrementShare, 75, 40, 100, 5)          // of the increment, in %
 CORVANE_PARAMETER(StabilityBase, 125, 100, 160, 4)         // the soft share: this - step x stable iterations,
 CORVANE_PARAMETER(StabilityStep, 8, 0, 16, 1)

@@ -16,6 +16,8 @@ namespace corvane::full {
 namespace {
 
 constexpr int PollInterval = 1024;  // nodes between looks at the clock and the stop flag
+// Iterations past a mate's distance in plies after which it counts as proven.
+constexpr int MateProofPlies = 6;
 
 int lateMoveLimit(int depth, bool improving) {
   return (LateMoveBase + depth * depth) / (improving ? 1 : 2);
@@ -101,6 +103,10 @@ struct SearchWorker {
   RootMove rootMoves[MaxFullMoves];
   int rootCount = 0;
   int pvIndex = 0;
+  // The deepest depth reported and the move of its first line there (none
+  // while that depth has no first line yet).
+  int shownDepth = 0;
+  Move shownFirst;
 
   Histories histories;
 #ifdef CORVANE_TUNE
@@ -546,7 +552,8 @@ void SearchWorker::report(Reporter* reporter, int depth, int line, int score, Bo
   const RootMove& rm = rootMoves[line];
   Info info;
   info.depth = depth;
-  info.seldepth = std::max(rm.seldepth, 1);
+  // The line's own plies reach at least its depth, whatever the nodes on it counted.
+  info.seldepth = std::max(rm.seldepth, depth);
   info.multipv = line + 1;
   info.score = score;
   info.bound = bound;
@@ -555,6 +562,9 @@ void SearchWorker::report(Reporter* reporter, int depth, int line, int score, Bo
   info.hashfull = tt->hashfull();
   info.pv = rm.pv;
   info.pvLength = rm.pvLength;
+  if (depth != shownDepth) shownFirst = Move();
+  shownDepth = depth;
+  if (line == 0) shownFirst = rm.pv[0];
   reporter->iteration(info);
 }
 
@@ -600,7 +610,9 @@ Result SearchWorker::iterate(Reporter* reporter) {
       const int previous = rootMoves[pvIndex].previousScore;
       int delta = AspirationDelta;
       int alpha = -Infinite, beta = Infinite;
-      if (rootDepth >= AspirationDepth && previous > -Infinite) {
+      // A mate's score is searched with the whole window: a window's edge
+      // near it would be reported as a score that is neither mate nor evaluation.
+      if (rootDepth >= AspirationDepth && previous > -Infinite && !isMateScore(previous)) {
         alpha = std::max(previous - delta, -Infinite);
         beta = std::min(previous + delta, Infinite);
       }
@@ -617,6 +629,10 @@ Result SearchWorker::iterate(Reporter* reporter) {
           report(reporter, rootDepth, pvIndex, score, LowerBound);
         } else {
           break;
+        }
+        if (isMateScore(score)) {
+          alpha = -Infinite;
+          beta = Infinite;
         }
         delta += delta / 2;
       }
@@ -635,6 +651,9 @@ Result SearchWorker::iterate(Reporter* reporter) {
     }
     const int score = rootMoves[0].score;
     if (limits->mate > 0 && score >= MateInMaxPly && mateDistance(score) <= limits->mate) break;
+    // A mate seen by searches deeper than its distance is proven: more depth
+    // would only count it again.
+    if (isMateScore(score) && rootDepth >= MateScore - std::abs(score) + MateProofPlies) break;
     if (limits->softNodes != NoLimit && teamNodes() >= limits->softNodes) break;
     // Time: stop once the move's share is spent, longer while the best move
     // keeps changing or the score falls.
@@ -643,6 +662,15 @@ Result SearchWorker::iterate(Reporter* reporter) {
   const RootMove& best = rootMoves[0];
   result.best = best.move;
   result.score = best.score > -Infinite ? best.score : best.previousScore;
+  // The move played is the first line of the last depth shown: a move that
+  // took the lead in an unfinished iteration is shown before it is played.
+  if (index == 0 && reporter && !best.move.isNone() && best.move != shownFirst) {
+    const bool unfinished = stopped && rootDepth > completedDepth;
+    // Before its lines below it were searched, the first line's score there is
+    // at least the root's; once they are, it is exact.
+    report(reporter, unfinished ? rootDepth : completedDepth, 0, result.score,
+           unfinished && pvIndex == 0 ? LowerBound : ExactBound);
+  }
   if (best.pvLength > 1) result.ponder = best.pv[1];
   publishedNodes.store(nodes, std::memory_order_relaxed);
   result.nodes = nodes;
@@ -676,8 +704,19 @@ void SearchWorker::prepare(const Position& root, const Key* history, int history
     e.staticEval = -Infinite;
   }
   stack[StackOffset].sinceNull = historyCount;
+  shownDepth = 0;
+  shownFirst = Move();
   MoveList legal;
   root.generateLegal(legal);
+  // searchmoves: only the legal moves named, unless none of them is.
+  if (limits->rootMoveCount > 0) {
+    MoveList named;
+    for (int i = 0; i < legal.count; ++i) {
+      const Move* end = limits->rootMoves + limits->rootMoveCount;
+      if (std::find(limits->rootMoves, end, legal.moves[i]) != end) named.add(legal.moves[i]);
+    }
+    if (named.count > 0) legal = named;
+  }
   rootCount = legal.count;
   // The first iteration's order: the best captures first, then the rest.
   MovePicker picker(root, histories, hints(0, Move()), legal);
@@ -729,6 +768,8 @@ Result Search::search(const Position& root, const Key* history, int historyCount
   const int teamSize = static_cast<int>(workers_.size());
   Limits helperLimits;
   helperLimits.start = limits.start;
+  helperLimits.rootMoves = limits.rootMoves;
+  helperLimits.rootMoveCount = limits.rootMoveCount;
   helpersDone_.store(false, std::memory_order_relaxed);
   for (int i = 0; i < teamSize; ++i) {
     SearchWorker& w = *workers_[static_cast<std::size_t>(i)];
@@ -762,6 +803,15 @@ Result Search::search(const Position& root, const Key* history, int historyCount
       }
     }
     if (chosen != &main) {
+      // Its line is shown, as the first of its depth, before its move is played.
+      const RootMove* begin = chosen->rootMoves;
+      const RootMove* line =
+          std::find_if(begin, begin + chosen->rootCount,
+                       [&](const RootMove& rm) { return rm.move == chosen->completedMove; });
+      if (line != begin + chosen->rootCount) {
+        main.rootMoves[0] = *line;
+        main.report(reporter, chosen->completedDepth, 0, chosen->completedScore, ExactBound);
+      }
       result.best = chosen->completedMove;
       result.ponder = chosen->completedPonder;
       result.score = chosen->completedScore;

@@ -36,6 +36,10 @@ struct Limits {
   std::int64_t softNodes = NoLimit;  // no new iteration once this many are spent
   int multiPV = 1;
   int mate = 0;  // > 0: a mate in this many moves or fewer ends the search
+  // The root moves searched (the rest are left out), rootMoveCount of them;
+  // none: every legal move.
+  const Move* rootMoves = nullptr;
+  int rootMoveCount = 0;
   // Deadlines (NoDeadline: none): no new iteration after the soft one, the
   // search stops at the hard one. Either may be moved by another thread while
   // the search runs (a ponder hit starts the clock).

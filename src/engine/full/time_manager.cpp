@@ -9,12 +9,19 @@ namespace corvane::full {
 TimeBudget fullClockBudget(milliseconds timeLeft, milliseconds increment, int movesToGo,
                            milliseconds overhead) {
   constexpr milliseconds Least{1};
-  const milliseconds usable = std::max(timeLeft - overhead, Least);
+  // A reserve no share touches, so that an interface slower than the
+  // overhead says still finds time on the clock, and a long game without an
+  // increment still has moves to make at the least time each.
+  const milliseconds usable = std::max(timeLeft - overhead - milliseconds(ClockReserve), Least);
   const int moves = movesToGo > 0 ? std::min(movesToGo, 2 * MovesToGoGuess) : MovesToGoGuess;
   const milliseconds share =
       usable / moves + std::max(increment, milliseconds(0)) * IncrementShare / 100;
+  // HardClockShare of the usable clock only for the last move before the
+  // clock fills again; otherwise a part of it (a half, a third before that).
+  const milliseconds most =
+      moves == 1 ? usable * HardClockShare / 100 : usable / std::min(moves, HardClockParts);
   TimeBudget budget;
-  budget.hard = std::min(usable * HardClockShare / 100, share * HardShareTimes);
+  budget.hard = std::min(most, share * HardShareTimes);
   budget.soft = std::min(share, budget.hard);
   budget.soft = std::max(budget.soft, Least);
   budget.hard = std::max(budget.hard, Least);

@@ -54,9 +54,12 @@ int TranspositionTable::toStored(int score, int ply) {
   return score;
 }
 
+// A mate stored far from its node may lie further from this root than the
+// plies a score can count: it stays a mate, at the furthest distance there is,
+// rather than falling among the evaluations.
 int TranspositionTable::fromStored(int score, int ply) {
-  if (score >= MateInMaxPly) return score - ply;
-  if (score <= -MateInMaxPly) return score + ply;
+  if (score >= MateInMaxPly) return std::max(score - ply, MateInMaxPly);
+  if (score <= -MateInMaxPly) return std::min(score + ply, -MateInMaxPly);
   return score;
 }
 
