@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
               << kSynopsis << "Try 'corvane --help'.\n";
     return 2;
   }
+  int status = 1;  // the console's (and xboard's) exit status, as it always was
   {
     corvane::Game game(std::cin, std::cout);
     game.terminalInput = isatty(0) == 1;
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
     std::cout << std::unitbuf;
     game.out << "\nOrrinvale 1.1 QT\n\n";
     corvane::runMainLoop(game);
+    if (game.spokeUci) status = 0;
   }
-  return 1;
+  return status;
 }

@@ -40,6 +40,7 @@ class Game : public GameRecord {
   int xboardMode = 0;  // chooses the form; set by "xboard", never cleared
   // The xboard protocol's analysis runs between the lines read ("analyze" to "exit").
   bool analysing = false;
+  bool spokeUci = false;  // a UCI session ran and ended: the program exits 0
 
   std::istream& in;
   std::ostream& out;

@@ -14,6 +14,7 @@
 #include "board/types.h"
 #include "engine/full/chess960.h"
 #include "engine/full/position.h"
+#include "engine/full/wdl.h"
 #include "engine/search_backend.h"
 #include "game/computer_player.h"
 #include "notation/coordinate.h"
@@ -51,8 +52,6 @@ std::string quoted(const std::string& text) {
   return "'" + shown + "'";
 }
 
-namespace {
-
 // The legal move a UCI word names: from- and to-square, and a promotion's
 // piece letter, which a promotion needs and no other move may have.
 Move parseUciMove(const std::string& word, Board& board) {
@@ -65,8 +64,6 @@ Move parseUciMove(const std::string& word, Board& board) {
   if (m.isNone() || m.isPromotion() != (word.size() == 5)) return Move();
   return m;
 }
-
-}  // namespace
 
 Board startPosition() {
   Board board;
@@ -124,7 +121,7 @@ GoRequest parseGo(const Words& words) {
       // Its moves run to the next keyword.
       while (i + 1 < words.size() && words[i + 1].size() >= 4 && words[i + 1][1] >= '1' &&
              words[i + 1][1] <= '8')
-        ++i;
+        go.searchMoveWords.push_back(words[++i]);
     } else {
       go.problems.push_back("unknown word " + quoted(w));
     }
@@ -246,13 +243,21 @@ Chess960Reading readChess960Position(const Words& words) {
   return reading;
 }
 
-std::string infoLine(const SearchProgress& p, bool multiPV) {
+std::string infoLine(const SearchProgress& p, bool multiPV, int wdlMaterial) {
   std::string text = "info depth " + std::to_string(p.depth);
   if (p.selDepth > 0) text += " seldepth " + std::to_string(p.selDepth);
   if (multiPV) text += " multipv " + std::to_string(p.multiPV);
   text += (p.mate ? " score mate " : " score cp ") + std::to_string(p.score);
   if (p.bound != ScoreBound::Exact)
     text += p.bound == ScoreBound::Lower ? " lowerbound" : " upperbound";
+  if (wdlMaterial >= 0) {
+    // A mate is certain; "mate 0" is the side to move mated.
+    const full::WinDrawLoss wdl = !p.mate       ? full::wdlOf(p.score, wdlMaterial)
+                                  : p.score > 0 ? full::WinDrawLoss{1000, 0, 0}
+                                                : full::WinDrawLoss{0, 0, 1000};
+    text += " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " +
+            std::to_string(wdl.loss);
+  }
   // A report without a line is the answer to a position without a move.
   if (p.pv.empty()) return text;
   using std::chrono::microseconds;

@@ -21,6 +21,10 @@ std::string lowerCase(std::string text);
 // long one cut short, so that no line the interface reads carries them.
 std::string quoted(const std::string& text);
 
+// The legal move of board a UCI word names (e2e4, e7e8q; castling as the
+// king's two squares); the null move when it names none.
+Move parseUciMove(const std::string& word, Board& board);
+
 // The position "startpos" and "ucinewgame" give.
 Board startPosition();
 
@@ -59,6 +63,7 @@ Chess960Reading readChess960Position(const Words& words);
 struct GoRequest {
   SearchLimits limits;
   bool searchMoves = false;
+  std::vector<std::string> searchMoveWords;  // the words after searchmoves, unread
   std::vector<std::string> problems;
 };
 GoRequest parseGo(const Words& words);
@@ -66,7 +71,9 @@ GoRequest parseGo(const Words& words);
 constexpr int DeepestGoDepth = 127;
 
 // The info line of a report; multiPV: the search reports several lines.
-std::string infoLine(const SearchProgress& report, bool multiPV);
+// With wdlMaterial (full::wdlMaterial of the root, -1: none) the score is
+// followed by the model's "wdl W D L".
+std::string infoLine(const SearchProgress& report, bool multiPV, int wdlMaterial = -1);
 std::string bestMoveLine(PlainMove best, PlainMove ponder);
 
 }  // namespace corvane

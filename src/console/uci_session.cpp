@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,10 +18,14 @@
 #include "console/game.h"
 #include "console/uci.h"
 #include "engine/full/backend.h"
+#include "engine/full/bridge.h"
 #include "engine/full/nnue/kernels.h"
+#include "engine/full/nnue/network.h"
 #include "engine/full/nnue/network_file.h"
 #include "engine/full/parameters.h"
+#include "engine/full/perft.h"
 #include "engine/full/strength.h"
+#include "engine/full/wdl.h"
 #include "engine/search_backend.h"
 #include "engine/search_service.h"
 #include "game/computer_player.h"
@@ -99,6 +104,7 @@ class UciSession final : private SearchReporter {
     say("option name Threads type spin default 1 min 1 max " + std::to_string(mostThreads()));
     say("option name EvalFile type string default " + std::string(BuiltInNetwork));
     say("option name UCI_LimitStrength type check default false");
+    say("option name UCI_ShowWDL type check default false");
     say("option name UCI_Elo type spin default " + std::to_string(full::DefaultStrengthElo) +
         " min " + std::to_string(full::MinStrengthElo) + " max " +
         std::to_string(full::MaxStrengthElo));
@@ -153,14 +159,18 @@ class UciSession final : private SearchReporter {
       // The tuner's parameter lines, with the values the options hold now.
       for (const full::Parameter& p : full::tunableParameters()) say(full::tunerLine(p));
 #endif
+    } else if (command == "d") {
+      showPosition();
+    } else if (command == "eval") {
+      showEvaluation();
     }
     return true;
   }
 
   static bool isCommand(const std::string& word) {
     static constexpr std::string_view Commands[] = {
-        "uci",      "isready", "debug", "register",  "setoption", "ucinewgame",
-        "position", "go",      "stop",  "ponderhit", "quit"};
+        "uci", "isready", "debug",     "register", "setoption", "ucinewgame", "position",
+        "go",  "stop",    "ponderhit", "quit",     "d",         "eval"};
 #ifdef CORVANE_TUNE
     if (word == "spsa") return true;
 #endif
@@ -266,6 +276,7 @@ class UciSession final : private SearchReporter {
       if (value.empty() || value == BuiltInNetwork || (net = full::loadNetworkFile(value, error))) {
         service_.stop();
         full_.setNetwork(net);
+        network_ = net;
         note("EvalFile: the network in use is " + (net ? value : std::string(BuiltInNetwork)));
       } else {
         note("EvalFile: " + error + "; the network in use stays");
@@ -283,6 +294,8 @@ class UciSession final : private SearchReporter {
       chess960_ = on;
       // Castling is written anew: the position starts again in the new notation.
       setStart();
+    } else if (key == "uci_showwdl") {
+      check("UCI_ShowWDL", showWdl_);
     } else if (key == "ownbook") {
       check("OwnBook", ownBook_);
     } else if (key == "depth") {
@@ -340,9 +353,26 @@ class UciSession final : private SearchReporter {
 
   void go(const Words& words) {
     service_.stop();
-    const GoRequest request = parseGo(words);
+    if (words.size() >= 2 && words[1] == "perft") {
+      countLeaves(words);
+      return;
+    }
+    GoRequest request = parseGo(words);
     for (const std::string& problem : request.problems) note("go: " + problem + "; ignored");
-    if (request.searchMoves) note("go: searchmoves is not supported; every move is searched");
+    if (request.searchMoves && hasPosition_) {
+      Board board = root_;
+      for (const std::string& word : request.searchMoveWords) {
+        const Move m = parseUciMove(word, board);
+        if (m.isNone())
+          note("go: searchmoves: " + quoted(word) + " is no legal move here; ignored");
+        else
+          request.limits.searchMoves.push_back(plainOf(m));
+      }
+      if (request.limits.searchMoves.empty())
+        note("go: searchmoves names no legal move; every move is searched");
+      else if (classic_)
+        note("go: searchmoves is for Search Full; the classic search searches every move");
+    }
     if (!hasPosition_) {
       note("no position is set: send position first");
       bestMove(PlainMove(), PlainMove());
@@ -366,11 +396,88 @@ class UciSession final : private SearchReporter {
     limits.useBook = ownBook_ && !chess960_;
     // The full search numbers its lines always; the fixed one only with several.
     numberLines_ = !classic_ || limits.multiPV > 1;
+    wdlMaterial_ = -1;
+    if (showWdl_) {
+      const std::string fen = root_.toFen();
+      wdlMaterial_ = full::wdlMaterial(fen.substr(0, fen.find(' ')));
+    }
     service_.start(std::move(job), *this);
   }
 
   // SearchReporter: on the service's worker thread.
-  void progress(const SearchProgress& p) override { say(infoLine(p, numberLines_)); }
+  void progress(const SearchProgress& p) override { say(infoLine(p, numberLines_, wdlMaterial_)); }
+
+  // "d": the board as white sees it, its FEN and the full position's key.
+  void showPosition() {
+    if (!hasPosition_) {
+      note("no position is set: send position first");
+      return;
+    }
+    const std::string fen = root_.toFen();
+    std::string rows = " +---+---+---+---+---+---+---+---+\n";
+    std::string text = rows;
+    int rank = 8;
+    std::string row = " |";
+    for (const char c : fen.substr(0, fen.find(' '))) {
+      if (c == '/') {
+        text += row + " " + std::to_string(rank--) + "\n" + rows;
+        row = " |";
+      } else if (c >= '1' && c <= '8') {
+        for (int i = 0; i < c - '0'; ++i) row += "   |";
+      } else {
+        row += std::string(" ") + c + " |";
+      }
+    }
+    text += row + " " + std::to_string(rank) + "\n" + rows + "   a   b   c   d   e   f   g   h\n";
+    full::Position pos;
+    char key[17] = "";
+    if (full::positionOf(root_, pos))
+      std::snprintf(key, sizeof key, "%016llX", static_cast<unsigned long long>(pos.key()));
+    say(text + "\nFen: " + fen + "\nKey: " + key);
+  }
+
+  // "eval": the network's score of the position, without a search.
+  void showEvaluation() {
+    full::Position pos;
+    if (!hasPosition_ || !full::positionOf(root_, pos)) {
+      note("no position is set: send position first");
+      return;
+    }
+    const int score = (network_ ? full::Network(*network_) : full::Network()).evaluate(pos);
+    const int white = pos.sideToMove() == full::WhiteSide ? score : -score;
+    say("info string eval " + std::to_string(score) + " cp for the side to move (" +
+        std::to_string(white) + " cp for white), the network's score without a search");
+  }
+
+  // "go perft N": the leaves under each move, then the total, from the full
+  // position's own moves.
+  void countLeaves(const Words& words) {
+    constexpr int DeepestPerft = 10;
+    const std::optional<std::int64_t> depth =
+        words.size() == 3 ? parseWholeNumber(words[2]) : std::nullopt;
+    full::Position pos;
+    if (!depth || *depth < 1 || *depth > DeepestPerft) {
+      note("go perft takes a depth from 1 to " + std::to_string(DeepestPerft));
+      return;
+    }
+    if (!hasPosition_ || !full::positionOf(root_, pos)) {
+      note("no position is set: send position first");
+      return;
+    }
+    full::MoveList legal;
+    pos.generateLegal(legal);
+    std::uint64_t total = 0;
+    std::string text;
+    for (int i = 0; i < legal.count; ++i) {
+      full::Position next;
+      pos.play(legal.moves[i], next);
+      const std::uint64_t leaves = full::perft(next, static_cast<int>(*depth) - 1);
+      total += leaves;
+      text +=
+          coordinateText(full::plainMove(legal.moves[i])) + ": " + std::to_string(leaves) + "\n";
+    }
+    say(text + "\nNodes searched: " + std::to_string(total));
+  }
   void bookMove(PlainMove move) override { note("book move " + coordinateText(move)); }
   void bestMove(PlainMove best, PlainMove ponder) override { say(bestMoveLine(best, ponder)); }
 
@@ -391,6 +498,9 @@ class UciSession final : private SearchReporter {
   int multiPV_ = 1;
   bool classic_ = false;
   bool limitStrength_ = false;
+  bool showWdl_ = false;
+  std::shared_ptr<const full::NetworkWeights> network_;  // EvalFile's; null: the built-in one
+  int wdlMaterial_ = -1;  // the running search's root for wdl, -1: none; set before it starts
   int elo_ = full::DefaultStrengthElo;
   FullEngine& engine_;
   SearchService& service_;
@@ -404,6 +514,9 @@ void enterUciMode(Game& game, const CommandLine&) {
   game.out << '\n' << std::flush;
   UciSession session(game);
   session.run();
+  // The session ended as the protocol ends one (quit or the end of input):
+  // the program exits 0, unlike a console session.
+  game.spokeUci = true;
 }
 
 }  // namespace corvane

@@ -216,4 +216,8 @@ void xboardUnsupported(Game& game, const CommandLine& line) {
 
 void xboardIgnore(Game&, const CommandLine&) {}
 
+void xboardNoAction(Game& game, const CommandLine& line) {
+  if (!game.fullComputer) xboardUnsupported(game, line);
+}
+
 }  // namespace corvane

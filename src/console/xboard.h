@@ -72,5 +72,9 @@ void xboardAnalyze(Game& game, const CommandLine& line);
 void xboardUnsupported(Game& game, const CommandLine& line);
 // Words the program accepts and answers with nothing.
 void xboardIgnore(Game& game, const CommandLine& line);
+// A command of the protocol that asks nothing of the engine (random, hard,
+// easy, rating, ics, result): taken silently by the full search, unknown to
+// the classic one as it always was.
+void xboardNoAction(Game& game, const CommandLine& line);
 
 }  // namespace corvane

@@ -44,6 +44,7 @@ const std::string kHandshake =
     "\n"
     "option name EvalFile type string default <built-in>\n"
     "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_ShowWDL type check default false\n"
     "option name UCI_Elo type spin default 1350 min 1350 max 2800\n"
     "option name UCI_Chess960 type check default false\n"
     "uciok\n";
@@ -79,7 +80,7 @@ TEST(Uci, ProtocolModeKeepsUciAnUnknownWord) {
 TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
   struct Case {
     const char* line;
-    const char* answer;  // written for the line, before the "readyok" that follows it
+    std::string answer;  // written for the line, before the "readyok" that follows it
   };
   const Case cases[] = {
       {"hello", "info string unknown command 'hello'\n"},
@@ -101,6 +102,21 @@ TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
        "info string Depth takes a number from 1 to 14, not 'x'; it stays 6\n"},
       {"setoption name OwnBook value yes", "info string OwnBook takes true or false, not 'yes'\n"},
       {"setoption name Depth value 4", ""},
+      // A button takes no value, or an empty one; any other kind needs one.
+      {"setoption name Clear Hash", ""},
+      {"setoption name Clear Hash value", ""},
+      {"setoption name UCI_ShowWDL", "info string UCI_ShowWDL takes true or false, not ''\n"},
+      {"setoption name UCI_ShowWDL value", "info string UCI_ShowWDL takes true or false, not ''\n"},
+      {"setoption name Hash value", "info string Hash takes a number from 1 to 1024, not ''\n"},
+      {"setoption name Threads",
+       "info string Threads takes a number from 1 to " +
+           std::to_string(
+               std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 64, 256)) +
+           ", not ''\n"},
+      {"setoption name Nonsense", "info string no option named 'Nonsense'\n"},
+      {"setoption name value 3", "info string no option named ''\n"},
+      {"go perft 0", "info string go perft takes a depth from 1 to 10\n"},
+      {"go perft x", "info string go perft takes a depth from 1 to 10\n"},
       {"setoption name OWNBOOK value FALSE", ""},
       {"setoption name UCI_Chess960 value 1",
        "info string UCI_Chess960 takes true or false, not '1'\n"},
@@ -129,7 +145,7 @@ TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(uciSession(std::string(c.line) + "\nisready\n"), std::string(c.answer) + "readyok\n");
+    EXPECT_EQ(uciSession(std::string(c.line) + "\nisready\n"), c.answer + "readyok\n");
   }
   // Input is quoted visibly and cut short: an interface reads lines of bounded length.
   const std::string longWord(100000, 'x');
@@ -138,6 +154,49 @@ TEST(Uci, MalformedLinesGetAnInfoStringAndChangeNothing) {
   EXPECT_EQ(uciSession("\x1b[2J\x07"
                        "bell isready\n"),
             "info string unknown command '\\x1b[2J\\x07bell' skipped\nreadyok\n");
+}
+
+// The debugging commands: the board with its FEN and key, the network's score,
+// and leaf counts of the full position's moves against the known ones.
+TEST(Uci, DebugCommandsShowThePositionItsScoreAndItsLeafCounts) {
+  const std::string shown = uciSession("position startpos moves e2e4\nd\n");
+  EXPECT_NE(shown.find(" | r | n | b | q | k | b | n | r | 8\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" |   |   |   |   | P |   |   |   | 4\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nFen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"),
+            std::string::npos)
+      << shown;
+  // The key is the full position's: the same position by another route has it too.
+  const auto keyOf = [](const std::string& out) { return out.substr(out.find("Key: ")); };
+  EXPECT_EQ(keyOf(shown), keyOf(uciSession("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/"
+                                           "RNBQKBNR b KQkq e3 0 1\nd\n")));
+  EXPECT_NE(keyOf(shown), keyOf(uciSession("position startpos moves d2d4\nd\n")));
+  EXPECT_EQ(keyOf(shown).size(), std::string("Key: 0123456789ABCDEF\n").size());
+
+  // eval: the same score from either side's view, its sign turned for black.
+  const std::string white = uciSession("position startpos moves g1f3\neval\n");
+  const std::vector<std::string> w = words(white);
+  ASSERT_GE(w.size(), 12u) << white;
+  EXPECT_EQ(w[0] + w[1] + w[2], "infostringeval") << white;
+  EXPECT_EQ(std::stoi(w[3]), -std::stoi(w[10].substr(1))) << white << " (black to move)";
+
+  struct Perft {
+    const char* position;
+    int depth;
+    long long leaves;
+  };
+  const Perft counts[] = {
+      {"startpos", 4, 197281},
+      {"fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862},
+      {"fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 43238},
+      {"fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
+  };
+  for (const Perft& c : counts) {
+    const std::string out = uciSession(std::string("position ") + c.position + "\ngo perft " +
+                                       std::to_string(c.depth) + "\n");
+    EXPECT_NE(out.find("\nNodes searched: " + std::to_string(c.leaves) + "\n"), std::string::npos)
+        << c.position << "\n"
+        << out;
+  }
 }
 
 TEST(Uci, GoWithoutAPositionOrWithBadWordsSaysSo) {

@@ -41,8 +41,11 @@ struct FullProtocol : ::testing::Test {
 
 TEST_F(FullProtocol, TheClockAndSettingsAreTakenQuietly) {
   EXPECT_EQ(run("protover 2"), "\n" + kFullFeatureLine + "\n");
-  for (const char* line : {"post", "nopost", "memory 64", "cores 4", "otim 4500", "time 6000",
-                           "level 40 0:30 2", "st 3", "sd 9"}) {
+  // The protocol's commands that ask nothing of an engine are taken silently too.
+  for (const char* line :
+       {"post", "nopost", "memory 64", "cores 4", "otim 4500", "time 6000", "level 40 0:30 2",
+        "st 3", "sd 9", "random", "hard", "easy", "computer", "name Toga II", "rating 2100 1950",
+        "ics freechess.org", "accepted setboard", "rejected san", "result 1-0 {White mates}"}) {
     const std::string reply = run(line);
     EXPECT_EQ(reply, std::string(line) == "sd 9" ? "Depth changed to: 9\n" : "") << line;
   }

@@ -290,7 +290,7 @@ TEST(UciProgram, IsReadyIsAnsweredWhileItSearchesAndQuitEndsTheSearch) {
   const int status = uci.child().wait(10000);
   EXPECT_LT(nowMs() - start, 2000);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a UCI session ends as testing frameworks expect";
 }
 
 TEST(UciProgram, PonderhitTurnsAPonderSearchIntoATimedOne) {
@@ -335,7 +335,8 @@ TEST(UciProgram, OwnBookPlaysTheBookMoveOrSearches) {
 void expectFullProtocolLines(const std::vector<std::string>& lines) {
   static const std::regex info(
       "info depth [0-9]+ seldepth [0-9]+( multipv [0-9]+)? score (cp -?[0-9]+|mate -?[0-9]+)"
-      "( lowerbound| upperbound)? nodes [0-9]+ nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv"
+      "( lowerbound| upperbound)?( wdl [0-9]+ [0-9]+ [0-9]+)? nodes [0-9]+ nps [0-9]+ time "
+      "[0-9]+ hashfull [0-9]+ pv"
       "( [a-h][1-8][a-h][1-8][qrbn]?)+");
   static const std::regex other(
       "bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|"
@@ -549,6 +550,222 @@ TEST(UciProgramFull, Chess960CastlesAsKingTakesRookAndSwitchesBack) {
   uci.send("isready");
   ASSERT_TRUE(uci.waitFor("readyok\n", 10000));
   EXPECT_EQ(uci.take(), std::vector<std::string>{"readyok"});
+}
+
+// The first move of a line's pv ("" when none).
+std::string pvMove(const std::string& line) {
+  const std::vector<std::string> w = splitWords(line);
+  const auto pv = std::find(w.begin(), w.end(), "pv");
+  return pv != w.end() && pv + 1 != w.end() ? *(pv + 1) : "";
+}
+
+// What every line of a search owes an interface that shows it: no mate as
+// centipawns, seldepth at least depth, a mate's search ending soon after its
+// distance, and the move played the first line of the last depth shown.
+void expectHonestLines(const std::vector<std::string>& lines) {
+  const std::vector<std::string> infos = infoLines(lines);
+  for (const std::string& l : infos) {
+    const std::vector<std::string> score = splitWords(field(l, "score"));
+    ASSERT_EQ(score.size(), 2u) << l;
+    const int value = std::stoi(score[1]);
+    const int depth = std::stoi(field(l, "depth"));
+    if (score[0] == "cp") {
+      EXPECT_LT(std::abs(value), 20000) << l;
+    } else {
+      EXPECT_LE(depth, 2 * std::abs(value) + 10) << l;
+    }
+    EXPECT_GE(std::stoi(field(l, "seldepth")), depth) << l;
+  }
+  if (infos.empty()) return;
+  const std::string lastDepth = field(infos.back(), "depth");
+  std::string first;
+  for (const std::string& l : infos)
+    if (field(l, "depth") == lastDepth && field(l, "multipv") == "1") first = pvMove(l);
+  EXPECT_EQ(splitWords(bestMoveOf(lines))[0], first) << "the last depth shown: " << lastDepth;
+}
+
+TEST(UciProgramFull, SearchmovesRestrictTheRootAlsoWithMultiPVAndALevel) {
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("position startpos");
+  std::vector<std::string> lines = uci.answer("go depth 6 searchmoves a2a3");
+  for (const std::string& l : infoLines(lines)) EXPECT_EQ(pvMove(l), "a2a3") << l;
+  EXPECT_EQ(splitWords(bestMoveOf(lines))[0], "a2a3");
+
+  // Several, one of them illegal: that one is named and left out.
+  uci.send("setoption name MultiPV value 3");
+  lines = uci.answer("go depth 6 searchmoves h2h3 e2e5 a2a3");
+  EXPECT_EQ(lines[0], "info string go: searchmoves: 'e2e5' is no legal move here; ignored");
+  for (const std::string& l : infoLines(lines)) {
+    EXPECT_TRUE(pvMove(l) == "h2h3" || pvMove(l) == "a2a3") << l;
+    EXPECT_NE(field(l, "multipv"), "3") << l;
+  }
+  expectHonestLines(lines);
+  uci.send("setoption name MultiPV value 1");
+
+  // Only illegal moves: every move is searched.
+  lines = uci.answer("go depth 3 searchmoves e2e5");
+  EXPECT_EQ(lines[1], "info string go: searchmoves names no legal move; every move is searched");
+
+  uci.send("setoption name UCI_LimitStrength value true");
+  for (const char* move : {"g1h3", "b1a3"}) {
+    lines = uci.answer(std::string("go nodes 5000 searchmoves ") + move);
+    EXPECT_EQ(splitWords(bestMoveOf(lines))[0], move);
+  }
+}
+
+TEST(UciProgramFull, MatesEndTheSearchSoonAfterTheirDistance) {
+  struct Case {
+    const char* fen;
+    const char* score;
+    const char* move;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "mate 1", "d1d8"},
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "mate 3", "f6a6"},
+      {"6k1/8/8/8/8/8/5PPP/3QR1K1 b - - 10 40", "mate -3", nullptr},
+  };
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    uci.send(std::string("position fen ") + c.fen);
+    const long long start = nowMs();
+    const std::vector<std::string> lines = uci.answer("go movetime 20000", 30000);
+    EXPECT_LT(nowMs() - start, 2000) << "a proven mate ends the search";
+    const std::vector<std::string> infos = infoLines(lines);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(field(infos.back(), "score"), c.score);
+    if (c.move) {
+      EXPECT_EQ(splitWords(bestMoveOf(lines))[0], c.move);
+    }
+    expectHonestLines(lines);
+  }
+}
+
+// Positions a few random moves from mates, searched briefly with two lines:
+// bounds and table scores near the mate range stay mates, never centipawns.
+TEST(UciProgramFull, NoMateIsShownAsCentipawnsNearMates) {
+  const char* const mates[] = {
+      "8/8/8/8/8/8/k7/4KQ2 w - - 0 1",         "8/8/3k4/8/8/8/8/R3K2R w - - 0 1",
+      "6k1/8/8/8/8/8/5PPP/3QR1K1 b - - 10 40", "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1",
+      "2k5/8/1K6/8/8/8/8/7R w - - 0 1",
+  };
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("setoption name MultiPV value 2");
+  std::uint64_t seed = 12345;
+  for (const char* fen : mates) {
+    for (int sample = 0; sample < 4; ++sample) {
+      Board board;
+      ASSERT_EQ(board.setFromFen(fen), FenOk);
+      std::string moves;
+      for (int ply = 0; ply < 4; ++ply) {
+        MoveList legal;
+        board.legalMoves(board.sideToMove, legal);
+        if (legal.count == 0) break;
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const Move m = legal.entries[(seed >> 33) % static_cast<std::uint64_t>(legal.count)];
+        moves += " " + coordinateText(m);
+        board.makeMove(m);
+        board.toggleSide();
+      }
+      SCOPED_TRACE(std::string(fen) + " moves" + moves);
+      uci.send(std::string("position fen ") + fen + " moves" + moves);
+      expectHonestLines(uci.answer("go movetime 150", 10000));
+    }
+  }
+}
+
+TEST(UciProgramFull, TheMovePlayedIsTheFirstLineOfTheLastDepthShown) {
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r1b1k2r/ppp2ppp/2n5/3qp3/1b1P4/2N2N2/PP2PPPP/R1BQKB1R b KQkq - 0 1",
+  };
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("setoption name MultiPV value 3");
+  for (const char* fen : fens) {
+    for (const int ms : {30, 90, 270}) {
+      SCOPED_TRACE(std::string(fen) + " movetime " + std::to_string(ms));
+      uci.send(std::string("position fen ") + fen);
+      expectHonestLines(uci.answer("go movetime " + std::to_string(ms), 10000));
+    }
+  }
+  // A level plays a worse line now and then: its line is shown last.
+  uci.send("setoption name MultiPV value 1");
+  uci.send("setoption name UCI_LimitStrength value true");
+  for (const char* fen : fens) {
+    uci.send(std::string("position fen ") + fen);
+    expectHonestLines(uci.answer("go nodes 3000", 10000));
+  }
+}
+
+TEST(UciProgramFull, ALevelAnswersAfterItsShareIdleAndStopsAtOnce) {
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("setoption name UCI_LimitStrength value true");
+  uci.send("position startpos moves e2e4");
+  long long start = nowMs();
+  const std::vector<std::string> lines = uci.answer("go movetime 1000", 10000);
+  const long long took = nowMs() - start;
+  EXPECT_GT(took, 700);
+  EXPECT_LT(took, 1300);
+  expectHonestLines(lines);
+  uci.send("go movetime 20000");
+  ASSERT_TRUE(uci.waitFor("info depth", 10000));
+  start = nowMs();
+  uci.answer("stop", 10000);
+  EXPECT_LT(nowMs() - start, 200);
+}
+
+TEST(UciProgramFull, OneLegalMoveIsAnsweredAtOnce) {
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  // The king's one move out of check.
+  uci.send("position fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1");
+  const long long start = nowUs();
+  const std::vector<std::string> lines = uci.answer("go wtime 600000 btime 600000", 10000);
+  EXPECT_LT(nowUs() - start, 50000);
+  EXPECT_EQ(splitWords(bestMoveOf(lines))[0], "a1b2");
+}
+
+TEST(UciProgramFull, ShowWdlFollowsEveryScoreWithChancesSummingToAThousand) {
+  TempDir dir;
+  UciProgram uci(dir.path, Search::Full);
+  uci.send("setoption name UCI_ShowWDL value true");
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"}) {
+    uci.send(std::string("position fen ") + fen);
+    const std::vector<std::string> lines = uci.answer("go depth 6");
+    expectFullProtocolLines(lines);
+    for (const std::string& l : infoLines(lines)) {
+      const std::vector<std::string> w = splitWords(l);
+      const auto at = std::find(w.begin(), w.end(), "wdl");
+      ASSERT_TRUE(at != w.end() && w.end() - at > 3) << l;
+      EXPECT_EQ(std::stoi(at[1]) + std::stoi(at[2]) + std::stoi(at[3]), 1000) << l;
+      if (field(l, "score") == "mate 1") {
+        EXPECT_EQ(at[1], "1000") << l;
+      }
+    }
+  }
+  uci.send("setoption name UCI_ShowWDL value false");
+  for (const std::string& l : infoLines(uci.answer("go depth 3")))
+    EXPECT_EQ(l.find(" wdl "), std::string::npos) << l;
+}
+
+TEST(UciProgramFull, ASessionEndingWithQuitOrItsInputExitsZero) {
+  for (const char* last : {"quit\n", ""}) {
+    TempDir dir;
+    Child child(CORVANE_PROGRAM, dir.path);
+    child.send(std::string("uci\nisready\n") + last);
+    child.closeInput();
+    child.readToEnd(10000);
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << last;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << last;
+  }
 }
 
 }  // namespace

@@ -16,11 +16,14 @@ TEST(FullTimeManager, BudgetSharesTheClock) {
     int soft, hard;
   };
   const Case cases[] = {
-      {60000, 0, 0, 50, 2398, 11990},   // sudden death: a 25th, at most five shares
-      {1000, 100, 0, 50, 113, 565},     // three quarters of the increment on top
-      {10000, 0, 2, 50, 4975, 7462},    // two moves to go: the hard limit is 3/4 of the clock
-      {60000, 0, 100, 50, 1199, 5995},  // more moves to go than 50 count as 50
-      {30, 0, 0, 50, 1, 1},             // less than the overhead: a millisecond, never none
+      // The clock less the overhead and a 200 ms reserve is shared.
+      {60000, 0, 0, 50, 2390, 11950},   // sudden death: a 25th, at most five shares
+      {1000, 100, 0, 50, 105, 187},     // three quarters of the increment on top, a quarter at most
+      {10000, 0, 2, 50, 4875, 4875},    // two moves to go: at most half the clock
+      {3000, 0, 1, 50, 2062, 2062},     // the last move of a control: three quarters
+      {60000, 0, 100, 50, 1195, 5975},  // more moves to go than 50 count as 50
+      {150, 0, 0, 50, 1, 1},            // within the reserve: a millisecond, never none
+      {30, 0, 0, 50, 1, 1},             // less than the overhead: a millisecond too
   };
   for (const Case& c : cases) {
     const TimeBudget b = fullClockBudget(milliseconds(c.timeLeft), milliseconds(c.increment),
