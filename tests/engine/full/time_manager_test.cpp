@@ -24,6 +24,9 @@ TEST(FullTimeManager, BudgetSharesTheClock) {
       {60000, 0, 100, 50, 1195, 5975},  // more moves to go than 50 count as 50
       {150, 0, 0, 50, 1, 1},            // within the reserve: a millisecond, never none
       {30, 0, 0, 50, 1, 1},             // less than the overhead: a millisecond too
+      {740, 100, 0, 50, 94, 122},       // 10+0.1 near its end: a sixth of the clock at most
+      {1000, 2000, 0, 50, 187, 187},    // an increment above the base: still a quarter at most
+      {-30, 0, 0, 50, 1, 1},            // a fallen flag
   };
   for (const Case& c : cases) {
     const TimeBudget b = fullClockBudget(milliseconds(c.timeLeft), milliseconds(c.increment),
