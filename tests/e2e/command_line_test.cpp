@@ -59,8 +59,9 @@ TEST(CommandLine, HelpAndVersionAnswerAndExitZero) {
       {CORVANE_PROGRAM, "-h", kProgramUsage},
       {CORVANE_PROGRAM, "--search full --help", kProgramUsage},
       {CORVANE_PERFT_TOOL, "--help",
-       "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
-      {CORVANE_PERFT_TOOL, "-h", "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n"},
+       "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake] [--chess960]\n"},
+      {CORVANE_PERFT_TOOL, "-h",
+       "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake] [--chess960]\n"},
       {CORVANE_BENCH_TOOL, "--help",
        "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH [THREADS]]\n"},
   };
@@ -178,7 +179,8 @@ TEST(CommandLine, ToolsRefuseBadArgumentsWithTheUsageLine) {
     const char* args;
     const char* usage;
   };
-  const char* perftUsage = "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake]\n";
+  const char* perftUsage =
+      "usage: corvane-perft \"FEN\" DEPTH [--divide] [--make-unmake] [--chess960]\n";
   const char* benchUsage = "usage: corvane-bench [DEPTH [FILE]] | --full [DEPTH [THREADS]]\n";
   const Case cases[] = {
       {CORVANE_PERFT_TOOL, "", perftUsage},
