@@ -3,9 +3,11 @@
 // (its own pieces first, its board turned so that it plays up and, when its
 // king is on the queen's side, mirrored so that the king stands on the
 // king's side) feeds the same hidden layer, whose sums are kept up to date
-// move by move (an accumulator). The output reads the side to move's half and
-// the other side's half through a squared clipped activation, in floats, with
-// one set of output weights per count of pieces on the board. Weights are trained by
+// move by move (an accumulator), only for the positions evaluated
+// (LazyAccumulators), through the kernels the processor runs best
+// (kernels.h). The output reads the side to move's half and the other side's
+// half through a squared clipped activation, in floats, with one set of
+// output weights per count of pieces on the board. Weights are trained by
 // corvane-nettrain and built into the program from the network file
 // (network_file.h, default.cvn).
 #pragma once
