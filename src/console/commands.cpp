@@ -200,6 +200,7 @@ constexpr Command kCommands[] = {
     {"hard", Needs::Xboard, xboardNoAction, ParseDone},
     {"easy", Needs::Xboard, xboardNoAction, ParseDone},
     {"analyze", Needs::Xboard, xboardAnalyze, ParseDone},
+    {"variant", Needs::Xboard, xboardVariant, ParseDone},
     {"memory", Needs::FullXboard, xboardMemory, ParseDone},
     {"cores", Needs::FullXboard, xboardCores, ParseDone},
 };
@@ -265,6 +266,7 @@ ParseResult ParseCommand(Game& game, const std::string& line) {
       break;
   }
   command->run(game, split);
+  if (game.quitRequested) return ParseQuit;
   return command->result;
 }
 

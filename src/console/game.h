@@ -41,6 +41,9 @@ class Game : public GameRecord {
   // The xboard protocol's analysis runs between the lines read ("analyze" to "exit").
   bool analysing = false;
   bool spokeUci = false;  // a UCI session ran and ended: the program exits 0
+  // Set by a command that ended the program's input (quit inside the xboard
+  // protocol's fischerandom session).
+  bool quitRequested = false;
 
   std::istream& in;
   std::ostream& out;

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "console/commands.h"
+#include "console/fischerandom.h"
 #include "console/game.h"
 #include "game/fixed_depth_player.h"
 #include "game/full_player.h"
@@ -208,6 +209,25 @@ void xboardAnalyze(Game& game, const CommandLine& line) {
   // The interface sends the moves to analyse; none of them is answered.
   xboardForce(game, line);
   game.analysing = true;
+}
+
+void xboardVariant(Game& game, const CommandLine& line) {
+  const std::string& name = line.args[0];
+  if (name == "normal") return;
+  if (name != "fischerandom") {
+    game.out << "Error (unsupported variant): " << name << '\n';
+    return;
+  }
+  if (!game.fullComputer) {
+    game.out << "Error (the classic search plays standard chess only; corvane --search full "
+                "plays fischerandom): variant "
+             << name << '\n';
+    return;
+  }
+  if (playFischerandom(game) == FischerandomEnd::Quit) {
+    sayGoodbye(game);
+    game.quitRequested = true;
+  }
 }
 
 void xboardUnsupported(Game& game, const CommandLine& line) {

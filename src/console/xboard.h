@@ -29,7 +29,8 @@ inline const std::string kFeatureLine =
 // and threads need besides.
 inline const std::string kFullFeatureLine =
     "feature myname=\"Corvane 1.1\" setboard=1 ping=1 playother=1 colors=1 draw=1 ics=0 "
-    "pause=0 analyze=1 san=0 time=1 reuse=0 memory=1 smp=1 done=1";
+    "pause=0 analyze=1 san=0 time=1 reuse=0 memory=1 smp=1 variants=\"normal,fischerandom\" "
+    "done=1";
 
 // A finished depth as the protocol's thinking line: ply, score (centipawns;
 // a mate in n 100000 + n, being mated in n -100000 - n), time (centiseconds),
@@ -68,6 +69,9 @@ void xboardNopost(Game& game, const CommandLine& line);
 void xboardMemory(Game& game, const CommandLine& line);
 void xboardCores(Game& game, const CommandLine& line);
 void xboardAnalyze(Game& game, const CommandLine& line);
+// "variant": normal, or fischerandom with the full search (played in a session
+// of its own until "new"); the classic search refuses it.
+void xboardVariant(Game& game, const CommandLine& line);
 // Requests this program does not support: "Error (unknown command): " and the word.
 void xboardUnsupported(Game& game, const CommandLine& line);
 // Words the program accepts and answers with nothing.

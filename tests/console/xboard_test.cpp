@@ -55,6 +55,11 @@ TEST_F(Protocol, Replies) {
       {"hard", "Error (unknown command): hard\n"},
       {"easy", "Error (unknown command): easy\n"},
       {"analyze", "Error (unknown command): analyze\n"},
+      {"variant normal", ""},
+      {"variant fischerandom",
+       "Error (the classic search plays standard chess only; corvane --search full plays "
+       "fischerandom): variant fischerandom\n"},
+      {"variant atomic", "Error (unsupported variant): atomic\n"},
       {"accepted setboard", ""},
       {"rejected sigint", ""},
       {"?", ""},

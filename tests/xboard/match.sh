@@ -7,11 +7,14 @@
 #
 # Usage: match.sh [--engine PATH] [--engine-arg WORD]... [--games N] [--tc MINUTES]
 #                 [--inc SECONDS] [--out DIR] [--opponent PATH] [--guard SECONDS] [--uci]
+#                 [--variant NAME]
 #        match.sh --summary-only --out DIR --games N [--uci]  (summarise a finished run again)
 # --uci plays the engine in its UCI mode behind Debian's polyglot, and checks
 # the UCI lines it sent (polyglot's log) instead of its xboard lines.
 # --engine-arg passes one word to the engine's command line (repeat it for
-# more; e.g. --engine-arg --search --engine-arg full).
+# more; e.g. --engine-arg --search --engine-arg full). --variant plays XBoard's
+# variant of that name (fischerandom: a new shuffled start each game) against an
+# opponent that offers it.
 # Needs Debian's xboard, fairymax and xvfb (xvfb-run), and a C compiler for the relay.
 set -euo pipefail
 
@@ -25,6 +28,7 @@ opponent="$(command -v fairymax || echo /usr/games/fairymax)"
 guard=""
 summary_only=0
 uci=0
+variant=normal
 engine_args=()
 
 while (($#)); do
@@ -39,7 +43,8 @@ while (($#)); do
     --guard) guard="$2"; shift 2 ;;
     --summary-only) summary_only=1; shift ;;
     --uci) uci=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --variant) variant="$2"; shift 2 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) echo "match.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -104,7 +109,7 @@ start=$(date +%s)
 # Its system settings file chains to the user's ~/.xboardrc, found through the
 # password entry and read before the command line; saving nothing on exit
 # leaves that file as it was.
-setsid xvfb-run -a "$xboard" -noGUI -mg "$games" \
+setsid xvfb-run -a "$xboard" -noGUI -mg "$games" -variant "$variant" \
   -saveSettingsOnExit false \
   -fcp "$first" -fd "$out/engine-dir" "${reuse_first[@]}" \
   -scp "$opponent" -sd "$out/opponent-dir" -secondComputerString "" -xreuse2 \
@@ -209,7 +214,7 @@ else
   # Every line the engine sent must be one the protocol expects from it (the
   # start-up lines come before the interface's "xboard" and are ignored by it).
   grep -E '^[0-9]+ <first : ' "$debug" 2>/dev/null | sed -E 's/^[0-9]+ <first : //' |
-    grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)+|Board set OK\.|Orrinvale 1\.1 QT|Loading Openingbook into memory\. \(Please Wait\)| Type .help. for help\. See known bugs with .about.\.|No Game \] |)$' \
+    grep -v -E '^(feature .*|move [a-h][1-8][a-h][1-8][qrbn]?|move O-O(-O)?|1/2-1/2 \{(Draw by repetition|Draw by fifty move rule|Insufficient material)\}|pong -?[0-9]+|Hint: [a-h][1-8][a-h][1-8][qrbn]?|\[corvane\] (time|maxdepth set to|movecount)( =)? -?[0-9]+|Error \(unknown command\): .*|1-0 \{White mates\}|0-1 \{Black mates\}|1/2-1/2 \{Stalemate\}|offer draw|computer mates|[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)+|Board set OK\.|Orrinvale 1\.1 QT|Loading Openingbook into memory\. \(Please Wait\)| Type .help. for help\. See known bugs with .about.\.|No Game \] |)$' \
     >"$out/unexpected-lines.txt" || true
 fi
 if [[ -s $out/unexpected-lines.txt ]]; then
