@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/full/chess960.h"
 #include "engine/full/nnue/network.h"
 #include "engine/full/search.h"
 #include "notation/textline.h"
@@ -58,7 +59,8 @@ const char* const Usage =
     "usage: corvane-datagen [--output DIR | -o FILE] [--shard I/N] [--openings FILE]\n"
     "       [--random-plies N] [--nodes N] [--hard-nodes N] [--start-bound CP]\n"
     "       [--threads N] [--hash MiB] [--seed N] [--max-positions N] [--chunk-positions N]\n"
-    "       [--games N] [--max-bytes N] [--skip-plies N] [--max-plies N] [--no-adjudication]\n";
+    "       [--games N] [--max-bytes N] [--skip-plies N] [--max-plies N] [--no-adjudication]\n"
+    "       [--chess960 PERCENT]\n";
 
 const char* const Help =
     "Plays the full search against itself and keeps its quiet positions (not in check,\n"
@@ -88,6 +90,8 @@ const char* const Help =
     "  --skip-plies N       searched plies not recorded at the start of a game (default 8)\n"
     "  --max-plies N        a game this long is a draw (default 400)\n"
     "  --no-adjudication    play every game to its end (no resignation or agreed draw)\n"
+    "  --chess960 PERCENT   this share of the games from Chess960 starts (0-959 by the\n"
+    "                       game's seed), half of them double Chess960 (default 0)\n"
     "A stop (Ctrl-C, SIGTERM) loses at most the chunk being filled.\n";
 
 struct Options {
@@ -104,6 +108,7 @@ struct Options {
   std::int64_t maxBytes = 0;
   std::int64_t chunkPositions = DefaultChunkPositions;
   std::int64_t hardNodes = -1;  // -1: DefaultHardFactor x nodes
+  int chess960Percent = 0;
   training::SelfPlaySettings play;
 };
 
@@ -196,6 +201,7 @@ std::string settingsText(const Options& o, const std::string& openingsHash) {
     << " skip " << p.skipPlies << " max-plies " << p.maxPlies << " resign " << p.resignScore << "/"
     << p.resignPlies << " draw " << p.drawScore << "/" << p.drawPlies << "/" << p.drawFromPly
     << " openings " << openingsHash;
+  if (o.chess960Percent > 0) s << " chess960 " << o.chess960Percent;
   return s.str();
 }
 
@@ -208,10 +214,17 @@ struct Shared {
   std::atomic<bool> stop{false};
 };
 
-// The start of a game, by its seed: one of the openings. (Another source of
-// starts, such as Chess960's, would be drawn here.)
-const Start& startFor(const std::vector<Start>& starts, std::uint64_t seed) {
-  return starts[seed % starts.size()];
+// The start of a game, by its seed: one of the openings, or with --chess960 a
+// Chess960 start (a double one for half of those).
+Start startFor(const Options& options, const std::vector<Start>& starts, std::uint64_t seed) {
+  const std::uint64_t draw = mix(seed ^ 0x960);
+  if (static_cast<int>(draw % 100) >= options.chess960Percent) return starts[seed % starts.size()];
+  const int white = static_cast<int>((draw >> 8) % full::Chess960Starts);
+  const int black =
+      (draw >> 40) & 1 ? static_cast<int>((draw >> 20) % full::Chess960Starts) : white;
+  Start start;
+  start.pos.readFen(full::chess960StartFen(white, black), true);
+  return start;
 }
 
 void worker(const Options& options, const std::vector<Start>& starts, Shared& shared) {
@@ -223,7 +236,7 @@ void worker(const Options& options, const std::vector<Start>& starts, Shared& sh
     // The game's number among all shards' games: shards never share one.
     const std::int64_t global = index * options.shards + (options.shard - 1);
     const std::uint64_t seed = mix(options.seed * 0xD1B54A32D192ED03ULL + mix(global));
-    const Start& start = startFor(starts, seed);
+    const Start start = startFor(options, starts, seed);
     training::SelfPlayGame game = training::playSelfPlayGame(search, start.pos, start.fullmove,
                                                              mix(seed), options.play, shared.stop);
     if (game.stopped) return;
@@ -491,7 +504,7 @@ int main(int argc, char** argv) {
         "-o",           "--openings",    "--random-plies",    "--nodes",         "--threads",
         "--hash",       "--seed",        "--games",           "--max-positions", "--max-bytes",
         "--skip-plies", "--max-plies",   "--no-adjudication", "--output",        "--shard",
-        "--hard-nodes", "--start-bound", "--chunk-positions"};
+        "--hard-nodes", "--start-bound", "--chunk-positions", "--chess960"};
     constexpr int NoAdjudication = 12;
     int which = -1;
     for (int n = 0; n < static_cast<int>(std::size(Names)); ++n)
@@ -587,6 +600,10 @@ int main(int argc, char** argv) {
       case 17:
         if (!number(1, 100000000)) return 2;
         options.chunkPositions = v;
+        break;
+      case 18:
+        if (!number(0, 100)) return 2;
+        options.chess960Percent = static_cast<int>(v);
         break;
     }
   }

@@ -193,5 +193,34 @@ TEST_F(DatagenTool, RefusesBadArguments) {
   EXPECT_EQ(read(".stderr"), "corvane-datagen: bad.fen:1: not a position: not a position \n");
 }
 
+// --chess960 starts games from Chess960 and double Chess960 starts, whose
+// castling the lines keep (rook files where they are not the corners).
+TEST_F(DatagenTool, Chess960StartsGiveChess960Games) {
+  ASSERT_EQ(run({"-o", "960.txt", "--games", "6", "--nodes", "200", "--chess960", "100",
+                 "--skip-plies", "0", "--random-plies", "0", "--start-bound", "0"}),
+            0)
+      << read(".stderr");
+  std::istringstream lines(read("960.txt"));
+  int starts = 0, doubles = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::string fen;
+    double result = 0;
+    int score = 0;
+    ASSERT_TRUE(training::parseTrainingLine(line, fen, result, score)) << line;
+    full::Position pos;
+    ASSERT_EQ(pos.readFen(fen, true), full::FenError::None) << line;
+    const std::string placement = fen.substr(0, fen.find(' '));
+    if (placement.find("/pppppppp/8/8/8/8/PPPPPPPP/") == std::string::npos) continue;
+    ++starts;
+    std::string black = placement.substr(0, 8), white = placement.substr(placement.size() - 8);
+    for (char& c : black) c = static_cast<char>(c - 'a' + 'A');
+    if (black != white) ++doubles;
+    EXPECT_NE(white, "RNBQKBNR") << line;
+  }
+  EXPECT_GE(starts, 2);
+  EXPECT_GE(doubles, 1);
+  EXPECT_EQ(run({"-o", "bad.txt", "--chess960", "101"}), 2);
+}
+
 }  // namespace
 }  // namespace corvane
