@@ -213,7 +213,9 @@ GameAnalysis judgeGame(const GameToAnalyse& game, std::vector<PositionVerdict> p
     board.makeMove(played);
     board.toggleSide();
     const int materialAfter = materialOf(board);
-    const Evaluation afterForMover = after.eval.negated();
+    // A checkmated opponent (a mate in no moves) is a mate in one for the mover.
+    const Evaluation afterForMover =
+        after.eval.mate && after.eval.value == 0 ? Evaluation{true, 1} : after.eval.negated();
     v.best = !before.line.empty() && sameMove(before.line.front(), played);
     v.expectedBefore = expectedScore(before.eval, material);
     v.expectedAfter = expectedScore(afterForMover, materialAfter);

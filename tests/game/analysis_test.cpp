@@ -250,5 +250,22 @@ TEST(AnalysisSearch, TheSameNodesGiveTheSameVerdictsOnAnyNumberOfThreads) {
   EXPECT_EQ(one[1].positions.front().eval, (Evaluation{true, 1}));
 }
 
+TEST(AnalysisSearch, AMateIsNeverAMistakeWhicheverMateTheSearchPrefers) {
+  // Two rooks, two mates: at least one of them is not the search's own move.
+  std::vector<GameToAnalyse> games;
+  for (const char* mate : {"Ra8#", "Rb8#"})
+    games.push_back(loadAll(std::string("[FEN \"6k1/5ppp/8/8/8/8/5PPP/RR4K1 w - - 0 1\"]\n1. ") +
+                            mate + " 1-0\n")[0]
+                        .game);
+  const std::vector<GameAnalysis> result = analyseGames(games, fixedNodes(3000, 1), {});
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_NE(result[0].moves[0].best, result[1].moves[0].best);
+  for (const GameAnalysis& a : result) {
+    EXPECT_EQ(a.moves[0].moveClass, MoveClass::Good);
+    EXPECT_EQ(a.moves[0].lossCp, 0);
+    EXPECT_EQ(a.moves[0].expectedAfter, 1.0);
+  }
+}
+
 }  // namespace
 }  // namespace corvane
