@@ -62,7 +62,8 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-bool DataSet::add(const std::string& path, std::string& error, std::vector<std::string>& messages) {
+bool DataSet::add(const std::string& path, std::string& error, std::vector<std::string>& messages,
+                  std::uint64_t textPiece) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
@@ -78,8 +79,23 @@ bool DataSet::add(const std::string& path, std::string& error, std::vector<std::
     error = "cannot read " + path;
     return false;
   }
-  units_.push_back({path, !path.ends_with(".chunk")});
+  if (path.ends_with(".chunk")) {
+    units_.push_back({path, false});
+    return true;
+  }
+  const std::uint64_t size = fs::file_size(path, ec);
+  if (ec || size <= textPiece) {
+    units_.push_back({path, true});
+    return true;
+  }
+  for (std::uint64_t b = 0; b < size; b += textPiece)
+    units_.push_back({path, true, b, std::min(size, b + textPiece)});
   return true;
+}
+
+std::string DataSet::name(std::size_t unit) const {
+  const Unit& u = units_[unit];
+  return u.begin == 0 ? u.path : u.path + "@" + std::to_string(u.begin);
 }
 
 bool DataSet::read(std::size_t unit, std::vector<PositionRecord>& records, std::string& error,
@@ -87,14 +103,20 @@ bool DataSet::read(std::size_t unit, std::vector<PositionRecord>& records, std::
   const Unit& u = units_[unit];
   if (!u.text) return readChunk(u.path, records, error);
   records.clear();
-  std::ifstream in(u.path);
+  std::ifstream in(u.path, std::ios::binary);
   if (!in) {
     error = u.path + ": cannot be read";
     return false;
   }
   std::string line, fen;
+  if (u.begin > 0) {
+    // A line that starts before the piece belongs to the piece before.
+    in.seekg(static_cast<std::streamoff>(u.begin - 1));
+    if (in.get() != '\n') std::getline(in, line);
+  }
   int number = 0;
-  while (std::getline(in, line)) {
+  for (std::uint64_t at = static_cast<std::uint64_t>(in.tellg());
+       at < u.end && std::getline(in, line); at += line.size() + 1) {
     ++number;
     double result = 0;
     int score = 0;
@@ -102,8 +124,10 @@ bool DataSet::read(std::size_t unit, std::vector<PositionRecord>& records, std::
     // A half-written last line (a generator stopped mid-write) is skipped.
     if (!parseTrainingLine(line, fen, result, score) || !pos.setFromFen(fen.c_str())) {
       if (messages)
-        messages->push_back(u.path + ":" + std::to_string(number) +
-                            ": skipped: not a training line");
+        messages->push_back(u.begin == 0 ? u.path + ":" + std::to_string(number) +
+                                               ": skipped: not a training line"
+                                         : u.path + ", the line at byte " + std::to_string(at) +
+                                               ": skipped: not a training line");
       continue;
     }
     records.push_back(recordOf(pos, 1, score, result));

@@ -22,9 +22,13 @@ class DataSet {
   // A self-play folder (its manifests' chunks), a chunk file (.chunk) or a
   // text file. False (and why) when the path is none of them; chunks a
   // folder's manifest lists but that are missing are named in messages.
-  bool add(const std::string& path, std::string& error, std::vector<std::string>& messages);
+  // A text file longer than textPiece bytes is read a piece at a time, each
+  // piece the lines that start in its bytes.
+  bool add(const std::string& path, std::string& error, std::vector<std::string>& messages,
+           std::uint64_t textPiece = DefaultTextPiece);
   std::size_t size() const { return units_.size(); }
-  const std::string& name(std::size_t unit) const { return units_[unit].path; }
+  // The unit's file, and for a text file's later pieces where the piece starts.
+  std::string name(std::size_t unit) const;
   // The unit's records; false (and why, with its name) when it cannot be read
   // or is damaged. Lines of a text file that are no training lines are
   // skipped, each named in messages.
@@ -32,9 +36,11 @@ class DataSet {
             std::vector<std::string>* messages) const;
 
  private:
+  static constexpr std::uint64_t DefaultTextPiece = std::uint64_t{64} << 20;
   struct Unit {
     std::string path;
     bool text = false;
+    std::uint64_t begin = 0, end = UINT64_MAX;  // a text piece's bytes
   };
   std::vector<Unit> units_;
 };

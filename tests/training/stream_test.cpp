@@ -48,6 +48,45 @@ TEST(StreamSample, ARecordGivesTheInputsOfItsPosition) {
   EXPECT_FALSE(makeSample(noKing, 0.5, 3000, sample));
 }
 
+class TextPieces : public testing::InTempDirectory {};
+
+TEST_F(TextPieces, EveryLineIsReadOnceWhateverThePieces) {
+  std::string text;
+  const char* const lines[] = {
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1 | 0.5 | 30",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1 | 0.5 | -10",
+      "not a training line",
+      "6k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1 | 1.0 | 900",
+  };
+  for (int i = 0; i < 40; ++i) text += std::string(lines[i % 4]) + (i % 7 == 3 ? "\r\n" : "\n");
+  write("train.txt", text + "8/8/8/4k3/8/8/8/4K2R w K - 0 1 | 1.0 |");  // cut short
+  const auto readAll = [](std::uint64_t piece, std::size_t& units, int& skipped) {
+    DataSet data;
+    std::string error;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(data.add("train.txt", error, messages, piece)) << error;
+    units = data.size();
+    std::vector<PositionRecord> all, part;
+    for (std::size_t u = 0; u < data.size(); ++u) {
+      EXPECT_TRUE(data.read(u, part, error, &messages)) << error;
+      all.insert(all.end(), part.begin(), part.end());
+    }
+    skipped = static_cast<int>(messages.size());
+    return all;
+  };
+  std::size_t units = 0;
+  int skipped = 0;
+  const std::vector<PositionRecord> whole = readAll(1 << 20, units, skipped);
+  EXPECT_EQ(units, 1u);
+  EXPECT_EQ(whole.size(), 30u);
+  EXPECT_EQ(skipped, 11);
+  for (const std::uint64_t piece : {1, 7, 64, 65, 200}) {
+    EXPECT_EQ(readAll(piece, units, skipped), whole) << piece;
+    EXPECT_GT(units, 1u) << piece;
+    EXPECT_EQ(skipped, 11) << piece;
+  }
+}
+
 class Checkpoints : public testing::InTempDirectory {};
 
 TEST_F(Checkpoints, WeightsNotFiniteOrBeyondTheRangeAreRefused) {
