@@ -14,7 +14,13 @@ if(CORVANE_FUZZ)
   set(fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
   # The library again, instrumented for coverage and with the board's own checks on.
-  add_library(corvane_fuzz_core STATIC ${CORVANE_SOURCES})
+  # Source properties hold per directory: the network's object and the kernels'
+  # exact rounding are set again for this library.
+  set_source_files_properties(${CORVANE_NETWORK_OBJECT} PROPERTIES
+    COMPILE_DEFINITIONS CORVANE_NETWORK_FILE="${CORVANE_NETWORK_FILE}"
+    OBJECT_DEPENDS ${CORVANE_NETWORK_FILE})
+  set_source_files_properties(${CORVANE_KERNEL_SOURCES} PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+  add_library(corvane_fuzz_core STATIC ${CORVANE_SOURCES} ${CORVANE_NETWORK_OBJECT})
   target_include_directories(corvane_fuzz_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(corvane_fuzz_core PUBLIC ${fuzz_sanitizers} PRIVATE -fsanitize=fuzzer-no-link)
   target_compile_definitions(corvane_fuzz_core PUBLIC CORVANE_BOARD_CHECKS=1 CORVANE_SANITIZED=1)
