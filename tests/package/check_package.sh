@@ -80,7 +80,7 @@ grep -qx 'uciok' <<<"$text" || fail "no uciok from /usr/games/corvane"
 grep -qx 'readyok' <<<"$text" || fail "no readyok from /usr/games/corvane"
 grep -q '^info depth 8 ' <<<"$text" || fail "no depth 8 searched"
 grep -qE '^bestmove [a-h][1-8][a-h][1-8][qrbn]?( |$)' <<<"$text" || fail "no bestmove from /usr/games/corvane"
-((rc == 1)) || fail "/usr/games/corvane ended with status $rc after quit, not 1"
+((rc == 0)) || fail "/usr/games/corvane ended with status $rc after quit, not 0"
 
 # Every page and tool the package holds (the tools are CMake's CORVANE_USER_TOOLS).
 for page in "${listing[@]}"; do
