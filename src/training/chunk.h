@@ -14,6 +14,8 @@
 
 namespace corvane::training {
 
+// The header: "CVSPLAY\n", the format's version (4 bytes, 1), the record's
+// size (4 bytes, 32), the count (8 bytes) and the records' FNV-1a (8 bytes).
 constexpr int ChunkHeaderBytes = 32;
 
 // The chunk file's bytes for these records.

@@ -12,6 +12,12 @@
 
 namespace corvane::training {
 
+// The bytes, integers little-endian: 0-7 the occupied squares (bit s for
+// square s, a1 = 0); 8-23 their pieces in square order, four bits each, the
+// low half of a byte first (colour * 8 + type); 24-25 the score; 26 the
+// result (bits 0-1), the side to move (bit 2), the en-passant file + 1 (bits
+// 3-6, 0 for none); 27 the halfmove clock; 28-29 the castling rooks, four bits
+// a slot in CastlingSlot order (8 + file, 0 for none); 30-31 the move number.
 constexpr int RecordBytes = 32;
 using PackedRecord = std::array<std::uint8_t, RecordBytes>;
 
