@@ -1,5 +1,5 @@
 // corvane-datagen as a process: the same seed and node count give the same
-// file whatever the threads, every line is a quiet position the tuner reads,
+// file whatever the threads, every line is a quiet position the trainer reads,
 // a data folder resumed after a stop holds what one run would have written,
 // shards play other games, a failed write stops the run with the finished
 // chunks kept, and bad arguments get the usage line.
