@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/random.h"
 #include "engine/full/chess960.h"
 #include "engine/full/nnue/network.h"
 #include "engine/full/search.h"
@@ -170,13 +171,6 @@ bool readOpenings(const std::string& name, std::vector<Start>& starts, std::stri
   return true;
 }
 
-std::uint64_t mix(std::uint64_t z) {
-  z += 0x9E3779B97F4A7C15ULL;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
 std::string hex(std::uint64_t v, int digits) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
@@ -217,7 +211,7 @@ struct Shared {
 // The start of a game, by its seed: one of the openings, or with --chess960 a
 // Chess960 start (a double one for half of those).
 Start startFor(const Options& options, const std::vector<Start>& starts, std::uint64_t seed) {
-  const std::uint64_t draw = mix(seed ^ 0x960);
+  const std::uint64_t draw = corvane::mixed(seed ^ 0x960);
   if (static_cast<int>(draw % 100) >= options.chess960Percent) return starts[seed % starts.size()];
   const int white = static_cast<int>((draw >> 8) % full::Chess960Starts);
   const int black =
@@ -235,10 +229,11 @@ void worker(const Options& options, const std::vector<Start>& starts, Shared& sh
     if (options.games > 0 && index >= options.games) return;
     // The game's number among all shards' games: shards never share one.
     const std::int64_t global = index * options.shards + (options.shard - 1);
-    const std::uint64_t seed = mix(options.seed * 0xD1B54A32D192ED03ULL + mix(global));
+    const std::uint64_t seed =
+        corvane::mixed(options.seed * 0xD1B54A32D192ED03ULL + corvane::mixed(global));
     const Start start = startFor(options, starts, seed);
-    training::SelfPlayGame game = training::playSelfPlayGame(search, start.pos, start.fullmove,
-                                                             mix(seed), options.play, shared.stop);
+    training::SelfPlayGame game = training::playSelfPlayGame(
+        search, start.pos, start.fullmove, corvane::mixed(seed), options.play, shared.stop);
     if (game.stopped) return;
     std::lock_guard lock(shared.mutex);
     shared.finished.emplace(index, std::move(game));

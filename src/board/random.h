@@ -26,4 +26,7 @@ class SplitMix {
   std::uint64_t state_;
 };
 
+// A well-mixed hash of z: the first draw of the generator seeded with z.
+constexpr std::uint64_t mixed(std::uint64_t z) { return SplitMix(z).next(); }
+
 }  // namespace corvane

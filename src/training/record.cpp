@@ -12,10 +12,9 @@ constexpr bool isPieceCode(int code) {
   return type >= Pawn && type <= King;
 }
 
-char pieceLetter(int code) {
-  constexpr char White[8] = {' ', 'P', 'B', 'N', 'R', 'Q', 'K', ' '};
-  static_assert(Pawn == 1 && Bishop == 2 && Knight == 3 && Rook == 4 && Queen == 5 && King == 6);
-  const char letter = White[code & 7];
+// A full position's piece code as FEN writes it.
+char fenLetter(int code) {
+  const char letter = pieceLetter(full::typeOfPiece(code));
   return full::colourOfPiece(code) == full::WhiteSide ? letter
                                                       : static_cast<char>(letter - 'A' + 'a');
 }
@@ -115,7 +114,7 @@ std::string fenOf(const PositionRecord& record) {
       }
       if (empty) fen += static_cast<char>('0' + empty);
       empty = 0;
-      fen += pieceLetter(code);
+      fen += fenLetter(code);
     }
     if (empty) fen += static_cast<char>('0' + empty);
     if (rank) fen += '/';

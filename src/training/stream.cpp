@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "board/random.h"
 #include "training/chunk.h"
 #include "training/training_line.h"
 
@@ -20,19 +21,11 @@ namespace {
 constexpr char CheckpointMagic[8] = {'C', 'V', 'N', 'E', 'T', 'C', 'K', '1'};
 constexpr double ProgressSeconds = 1.0;
 
-std::uint64_t mix(std::uint64_t z) {
-  z += 0x9E3779B97F4A7C15ULL;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
 // Whether the unit's i-th position is held out: by its unit's file name and
 // its place, so that every epoch and every run holds out the same ones.
 bool heldOut(std::uint64_t unitKey, std::size_t i, double share) {
   if (share <= 0) return false;
-  const std::uint64_t h = mix(unitKey + 0x9E3779B97F4A7C15ULL * (i + 1));
-  return static_cast<double>(h >> 11) * 0x1.0p-53 < share;
+  return SplitMix(unitKey + 0x9E3779B97F4A7C15ULL * (i + 1)).fraction() < share;
 }
 
 std::uint64_t unitKey(const std::string& path) {
@@ -291,7 +284,7 @@ bool trainStreaming(const DataSet& data, const TrainSettings& settings, NetTrain
   for (int epoch = epochsDone + 1;; ++epoch) {
     if (settings.batches > 0 ? trainer.steps() >= settings.batches : epoch > settings.epochs) break;
     const auto epochStart = Clock::now();
-    std::mt19937_64 random(mix(settings.seed) ^ mix(static_cast<std::uint64_t>(epoch)));
+    std::mt19937_64 random(mixed(settings.seed) ^ mixed(static_cast<std::uint64_t>(epoch)));
     std::vector<std::size_t> order = usable;
     std::shuffle(order.begin(), order.end(), random);
     std::vector<NetSample> block;

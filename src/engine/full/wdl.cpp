@@ -29,14 +29,12 @@ int wdlMaterial(const Position& pos) {
 }
 
 int wdlMaterial(std::string_view placement) {
-  constexpr std::string_view Letters = "pnbrqk";
-  constexpr int Worth[] = {1, 3, 3, 5, 9, 0};
+  constexpr int Worth[] = {0, 1, 3, 3, 5, 9, 0};  // by piece type, Pawn..King
+  static_assert(Pawn == 1 && Bishop == 2 && Knight == 3 && Rook == 4 && Queen == 5 && King == 6);
   int material = 0;
   for (const char c : placement) {
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    const std::size_t piece = Letters.find(lower);
-    if (piece != std::string_view::npos)
-      material += Worth[piece];
+    if (const int type = pieceTypeOfLetter(c); type != NoPiece)
+      material += Worth[type];
     else if (c != '/' && (c < '1' || c > '8'))
       return -1;
   }
