@@ -27,14 +27,11 @@ constexpr Bitboard FileA = 0x0101010101010101ULL;
 constexpr Bitboard FileH = FileA << 7;
 constexpr Bitboard Rank1 = 0xFFULL;
 constexpr Bitboard Rank8 = Rank1 << 56;
-constexpr Bitboard fileMask(int file) { return FileA << file; }
 constexpr Bitboard rankMask(int rank) { return Rank1 << (8 * rank); }
 
-// One step of every piece in b towards north (+8) and the diagonals.
+// One step of every piece in b towards north (+8) or south.
 constexpr Bitboard northOne(Bitboard b) { return b << 8; }
 constexpr Bitboard southOne(Bitboard b) { return b >> 8; }
-constexpr Bitboard eastOne(Bitboard b) { return (b & ~FileH) << 1; }
-constexpr Bitboard westOne(Bitboard b) { return (b & ~FileA) >> 1; }
 
 // The squares pawns of a colour (0 white, 1 black) in b attack.
 constexpr Bitboard pawnAttacksOf(Bitboard b, int colour) {

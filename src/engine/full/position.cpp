@@ -14,9 +14,6 @@ void Position::put(int piece, int s) {
   byType_[typeOfPiece(piece)] |= bitAt(s);
   byColour_[colourOfPiece(piece)] |= bitAt(s);
   key_ ^= Zobrist.piece[piece][s];
-  if (typeOfPiece(piece) == Pawn || typeOfPiece(piece) == King) {
-    pawnKey_ ^= Zobrist.piece[piece][s];
-  }
 }
 
 void Position::remove(int s) {
@@ -25,9 +22,6 @@ void Position::remove(int s) {
   byType_[typeOfPiece(piece)] &= ~bitAt(s);
   byColour_[colourOfPiece(piece)] &= ~bitAt(s);
   key_ ^= Zobrist.piece[piece][s];
-  if (typeOfPiece(piece) == Pawn || typeOfPiece(piece) == King) {
-    pawnKey_ ^= Zobrist.piece[piece][s];
-  }
 }
 
 Bitboard Position::sliderBlockers(int kingColour) const {
@@ -324,14 +318,6 @@ Bitboard Position::attackersTo(int s, Bitboard occ) const {
          (knightAttacks(s) & byType_[Knight]) | (kingAttacks(s) & byType_[King]) |
          (rookAttacks(s, occ) & (byType_[Rook] | byType_[Queen])) |
          (bishopAttacks(s, occ) & (byType_[Bishop] | byType_[Queen]));
-}
-
-bool Position::attackedBy(int s, int colour) const {
-  const Bitboard occ = occupied();
-  return (pawnAttacks(colour ^ 1, s) & pieces(colour, Pawn)) ||
-         (knightAttacks(s) & pieces(colour, Knight)) || (kingAttacks(s) & pieces(colour, King)) ||
-         (rookAttacks(s, occ) & (pieces(colour, Rook) | pieces(colour, Queen))) ||
-         (bishopAttacks(s, occ) & (pieces(colour, Bishop) | pieces(colour, Queen)));
 }
 
 namespace {

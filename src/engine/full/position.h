@@ -143,14 +143,12 @@ class Position {
   int enPassant() const { return ep_; }
   int halfmoveClock() const { return halfmove_; }
   Key key() const { return key_; }
-  Key pawnKey() const { return pawnKey_; }
   // Pieces of the side not to move that give check.
   Bitboard checkers() const { return checkers_; }
   bool inCheck() const { return checkers_ != 0; }
 
   // Every piece of either colour attacking s with the given occupancy.
   Bitboard attackersTo(int s, Bitboard occupied) const;
-  bool attackedBy(int s, int colour) const;
 
   // Pseudo-legal moves (captures and promotions only when capturesOnly; in
   // check, all moves whatever the flag).
@@ -213,7 +211,6 @@ class Position {
   // queenside): the rook's square, NoSquare when the right was never given.
   std::uint8_t castlingRook_[4] = {NoSquare, NoSquare, NoSquare, NoSquare};
   Key key_ = 0;
-  Key pawnKey_ = 0;
   Bitboard checkers_ = 0;
   Bitboard pinned_ = 0;  // own pieces pinned to the side to move's king
   // Squares from which a piece of each type would check the enemy king, and
