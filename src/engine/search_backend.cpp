@@ -24,11 +24,11 @@ std::optional<TimeBudget> SearchBackend::timeBudget(const SearchJob& job) const 
   if (limits.infinite || (!clock && limits.moveTime < 0)) return std::nullopt;
   TimeBudget budget{milliseconds::max(), milliseconds::max()};
   if (clock) {
-    budget = clockBudget(milliseconds(limits.time[us]), milliseconds(limits.increment[us]),
-                         limits.movesToGo);
+    budget = clockShare(milliseconds(limits.time[us]), milliseconds(limits.increment[us]),
+                        limits.movesToGo);
   }
   if (limits.moveTime >= 0) {
-    const milliseconds stop = moveTimeStop(milliseconds(limits.moveTime));
+    const milliseconds stop = moveTimeStop(milliseconds(limits.moveTime), moveOverhead());
     budget.hard = std::min(budget.hard, stop);
     budget.soft = std::min(budget.soft, stop);
   }

@@ -131,9 +131,18 @@ class SearchBackend {
   // The time the job may take from the start of its clock (for a ponder
   // search: from ponderhit); none when it has no clock. Asked once, on the
   // controlling thread before the job starts, while no search runs; the
-  // answer travels in the control. The default shares the clock by
-  // clockBudget and keeps movetime's overhead back.
+  // answer travels in the control: the clock's share (clockShare), capped by
+  // movetime less the overhead.
   virtual std::optional<TimeBudget> timeBudget(const SearchJob& job) const;
+
+ protected:
+  // A move's share of a clock; by default clockBudget's.
+  virtual TimeBudget clockShare(milliseconds timeLeft, milliseconds increment,
+                                int movesToGo) const {
+    return clockBudget(timeLeft, increment, movesToGo);
+  }
+  // Kept back from movetime for the interface.
+  virtual milliseconds moveOverhead() const { return MoveOverhead; }
 };
 
 }  // namespace corvane

@@ -122,24 +122,6 @@ void Backend::setStrength(std::optional<int> elo) {
   if (elo) strength_ = strengthLevel(*elo);
 }
 
-std::optional<TimeBudget> Backend::timeBudget(const SearchJob& job) const {
-  const SearchLimits& limits = job.limits;
-  const int us = SearchLimits::clockIndex(job.sideToMove());
-  const bool clock = limits.time[us] != NoClock;
-  if (limits.infinite || (!clock && limits.moveTime < 0)) return std::nullopt;
-  TimeBudget budget{milliseconds::max(), milliseconds::max()};
-  if (clock) {
-    budget = fullClockBudget(milliseconds(limits.time[us]), milliseconds(limits.increment[us]),
-                             limits.movesToGo, overhead_);
-  }
-  if (limits.moveTime >= 0) {
-    const milliseconds stop = moveTimeStop(milliseconds(limits.moveTime), overhead_);
-    budget.hard = std::min(budget.hard, stop);
-    budget.soft = std::min(budget.soft, stop);
-  }
-  return budget;
-}
-
 SearchOutcome Backend::run(const SearchJob& job, const SearchControl& control,
                            SearchReporter& reporter) {
   const SearchLimits& limits = job.limits;

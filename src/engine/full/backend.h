@@ -21,7 +21,6 @@ class Backend final : public SearchBackend {
 
   SearchOutcome run(const SearchJob& job, const SearchControl& control,
                     SearchReporter& reporter) override;
-  std::optional<TimeBudget> timeBudget(const SearchJob& job) const override;
 
   // Only while no search runs.
   void setHashMiB(int mib) { search_.setHashMiB(mib); }
@@ -38,6 +37,12 @@ class Backend final : public SearchBackend {
   void setStrengthSeed(std::uint64_t seed) { strengthSeed_ = seed; }
 
  private:
+  TimeBudget clockShare(milliseconds timeLeft, milliseconds increment,
+                        int movesToGo) const override {
+    return fullClockBudget(timeLeft, increment, movesToGo, overhead_);
+  }
+  milliseconds moveOverhead() const override { return overhead_; }
+
   Search search_;
   milliseconds overhead_ = MoveOverhead;
   std::optional<StrengthLevel> strength_;
