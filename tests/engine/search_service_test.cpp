@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "engine/classic/backend.h"
 #include "engine/classic/fixed_depth_search.h"
 #include "notation/coordinate.h"
+#include "support/book.h"
 #include "support/positions.h"
 
 namespace corvane {
@@ -106,20 +106,8 @@ SearchJob jobAt(const char* fen, const char* move = nullptr) {
 // A book of one entry: move (coordinates) in the position of fen.
 OpeningBook bookOf(const char* fen, const char* move) {
   Board board = boardFrom(fen);
-  std::string bytes;
-  const auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
-  };
-  put32(1);
-  for (int sq = 0; sq < 128; ++sq)
-    bytes += static_cast<char>(onBoard(sq) && !board.isEmpty(sq) ? board.codeAt(sq) : 0);
-  bytes += static_cast<char>(board.sideToMove);
-  bytes += static_cast<char>(board.castlingRights);
-  bytes += static_cast<char>(board.epSquare);
-  put32(parseCoordinateMove(move, board).word());
   OpeningBook book;
-  std::istringstream in(bytes);
-  book.load(in);
+  testing::loadOneEntry(book, board, parseCoordinateMove(move, board));
   return book;
 }
 

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "console/display.h"
@@ -15,6 +13,7 @@
 #include "game/fixed_depth_player.h"
 #include "game/play.h"
 #include "notation/san.h"
+#include "support/book.h"
 #include "support/moves.h"
 #include "support/positions.h"
 #include "support/session.h"
@@ -120,19 +119,7 @@ TEST(ComputerTurn, GoHandsTheSeatToTheComputer) {
 void loadBook(OpeningBook& book, const char* fen, const char* move) {
   Board board;
   ASSERT_EQ(board.setFromFen(fen), FenOk);
-  std::string bytes;
-  const auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
-  };
-  put32(1);
-  for (int sq = 0; sq < 128; ++sq)
-    bytes += static_cast<char>(onBoard(sq) && !board.isEmpty(sq) ? board.codeAt(sq) : 0);
-  bytes += static_cast<char>(board.sideToMove);
-  bytes += static_cast<char>(board.castlingRights);
-  bytes += static_cast<char>(board.epSquare);
-  put32(testing::legalMove(board, move).word());
-  std::istringstream in(bytes);
-  book.load(in);
+  testing::loadOneEntry(book, board, testing::legalMove(board, move));
 }
 
 TEST(ComputerTurn, EitherSearchPlaysTheGamesBookMoveUnlessTheBookIsOff) {
