@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fen_flip.h"
+#include "support/gradient_check.h"
 #include "training/trainer.h"
 
 namespace corvane::training {
@@ -82,21 +83,8 @@ TEST(KingBuckets, GradientMatchesTheLossAndColoursScoreAlike) {
     const std::size_t biases = net.input.size(), outputs = biases + hidden;
     const std::size_t full = outputs + static_cast<std::size_t>(s.bucket) * 2 * hidden;
     checked.insert(checked.end(), {learning(biases), learning(full), learning(full + hidden)});
-    auto weightAt = [&](std::size_t k) -> float& {
-      if (k < biases) return net.input[k];
-      if (k < outputs) return net.hiddenBias[k - biases];
-      return net.output[k - outputs];
-    };
-    for (std::size_t k : checked) {
-      const float h = 1e-3f, saved = weightAt(k);
-      weightAt(k) = saved + h;
-      const double up = trainer.loss(batch) * static_cast<double>(batch.size());
-      weightAt(k) = saved - h;
-      const double down = trainer.loss(batch) * static_cast<double>(batch.size());
-      weightAt(k) = saved;
-      EXPECT_NEAR(gradient[k], (up - down) / (2 * h), 1e-3 + 0.02 * std::abs(gradient[k]))
-          << shape.kingBuckets << " " << k;
-    }
+    testing::expectGradientMatchesLoss(trainer, net, batch, gradient, checked,
+                                       std::to_string(shape.kingBuckets));
     // The sets no king of the batch stands on learn nothing from it.
     std::set<int> used;
     for (const NetSample& b : batch)

@@ -18,7 +18,6 @@ namespace {
 using training::FloatNetwork;
 using training::makeSample;
 using training::NetSample;
-using training::NetTrainer;
 
 const char* const kPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -98,51 +97,6 @@ TEST(FullNetwork, ScoresStayBelowMates) {
     EXPECT_EQ(score, bias > 0 ? NetScoreLimit : -NetScoreLimit);
     EXPECT_FALSE(isMateScore(score));
   }
-}
-
-// The trainer's gradient matches the change of the loss when one weight of
-// each layer moves, and its steps lower the loss on what it trains on.
-TEST(FullNetworkTrainer, GradientMatchesTheLossAndStepsLowerIt) {
-  std::vector<NetSample> samples;
-  for (int i = 0; i < 5; ++i) {
-    Position pos;
-    ASSERT_TRUE(pos.setFromFen(kPositions[i]));
-    NetSample s;
-    ASSERT_TRUE(makeSample(pos, 0.2 * i, s));
-    samples.push_back(s);
-  }
-  FloatNetwork net;
-  net.randomise(3);
-  NetTrainer trainer(net, 2);
-  const std::vector<double> gradient = trainer.gradient(samples);
-  const std::size_t hidden = net.input.size(), outputs = hidden + net.hiddenBias.size();
-  // A white pawn's input and a black king's, a hidden bias, output weights
-  // of both halves in the bucket of full boards.
-  const std::size_t pawnE2 =
-      static_cast<std::size_t>(netInput(WhiteSide, false, WhiteSide, Pawn, 12));
-  const std::size_t kingE8 =
-      static_cast<std::size_t>(netInput(WhiteSide, false, BlackSide, King, 60));
-  const std::size_t full = outputs + static_cast<std::size_t>(netBucket(32)) * 2 * NetHidden;
-  const std::size_t checked[] = {pawnE2 * NetHidden + 5, kingE8 * NetHidden + 9, hidden + 3,
-                                 full + 1, full + NetHidden + 2};
-  auto weightAt = [&](std::size_t k) -> float& {
-    if (k < hidden) return net.input[k];
-    if (k < outputs) return net.hiddenBias[k - hidden];
-    return net.output[k - outputs];
-  };
-  for (std::size_t k : checked) {
-    const float h = 1e-3f, saved = weightAt(k);
-    weightAt(k) = saved + h;
-    const double up = trainer.loss(samples) * samples.size();
-    weightAt(k) = saved - h;
-    const double down = trainer.loss(samples) * samples.size();
-    weightAt(k) = saved;
-    EXPECT_NEAR(gradient[k], (up - down) / (2 * h), 1e-3 + 0.02 * std::abs(gradient[k])) << k;
-  }
-  std::vector<std::uint32_t> order = {0, 1, 2, 3, 4};
-  const double before = trainer.loss(samples);
-  for (int i = 0; i < 50; ++i) trainer.step(samples, order, 0, order.size(), 0.01f);
-  EXPECT_LT(trainer.loss(samples), before / 2);
 }
 
 }  // namespace
