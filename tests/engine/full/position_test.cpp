@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "engine/full/bridge.h"
+#include "engine/full/chess960.h"
 #include "notation/coordinate.h"
 #include "support/perft_cases.h"
 
@@ -74,28 +75,47 @@ TEST(FullPosition, PerftOfTheStandardPositionsWithKeysAndGeneratorsChecked) {
   }
 }
 
-// The Chess960 suite (tests/perft/chess960.epd: "FEN ;D1 n ;D2 n ..."), every
-// node checked as above; corvane-perft counts the deeper levels.
-TEST(FullPosition, PerftOfTheChess960SuiteWithKeysAndGeneratorsChecked) {
-  std::ifstream in(CORVANE_SOURCE_DIR "/tests/perft/chess960.epd");
-  ASSERT_TRUE(in);
+// The Chess960 suites ("FEN ;D1 n ;D2 n ..."), every node checked as above
+// to the counts each case allows; corvane-perft counts the deeper levels.
+// Line n of chess960-starts.epd is start n as chess960StartFen numbers it.
+TEST(FullPosition, PerftOfTheChess960SuitesWithKeysAndGeneratorsChecked) {
+  struct Suite {
+    const char* file;
+    int positions;
+    std::uint64_t largestCount;
+    bool numberedStarts;
+  };
+  const Suite suites[] = {
+      {CORVANE_SOURCE_DIR "/tests/perft/chess960.epd", 100, LargestCheckedCount / 10, false},
+      {CORVANE_SOURCE_DIR "/tests/perft/chess960-starts.epd", Chess960Starts,
+       LargestCheckedCount / 100, true},
+  };
   std::mt19937 random(960);
-  int positions = 0;
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t fields = line.find(';');
-    const std::string fen = line.substr(0, fields);
-    Position pos;
-    ASSERT_EQ(pos.readFen(fen, true), FenError::None) << fen;
-    ++positions;
-    for (std::size_t at = fields; at != std::string::npos; at = line.find(';', at + 1)) {
-      int depth = 0;
-      unsigned long long count = 0;
-      ASSERT_EQ(std::sscanf(line.c_str() + at, ";D%d %llu", &depth, &count), 2) << line;
-      if (count > LargestCheckedCount / 10) break;
-      EXPECT_EQ(perft(pos, depth, random), count) << fen << " depth " << depth;
+  for (const Suite& suite : suites) {
+    std::ifstream in(suite.file);
+    ASSERT_TRUE(in) << suite.file;
+    int positions = 0;
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t fields = line.find(';');
+      const std::string fen = line.substr(0, fields);
+      Position pos;
+      ASSERT_EQ(pos.readFen(fen, true), FenError::None) << fen;
+      if (suite.numberedStarts) {
+        Position numbered;
+        ASSERT_EQ(numbered.readFen(chess960StartFen(positions, positions), true), FenError::None);
+        EXPECT_EQ(numbered.fen(CastlingNotation::Shredder) + " ", fen) << "start " << positions;
+      }
+      ++positions;
+      for (std::size_t at = fields; at != std::string::npos; at = line.find(';', at + 1)) {
+        int depth = 0;
+        unsigned long long count = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + at, ";D%d %llu", &depth, &count), 2) << line;
+        if (count > suite.largestCount) break;
+        EXPECT_EQ(perft(pos, depth, random), count) << fen << " depth " << depth;
+      }
     }
+    EXPECT_EQ(positions, suite.positions) << suite.file;
   }
-  EXPECT_EQ(positions, 100);
 }
 
 TEST(FullPosition, FenReaderRefusesWhatItCannotReadAndKeepsThePosition) {
