@@ -188,12 +188,13 @@ done <"$out/games.txt"
 ((finished)) || fail "the match did not finish within ${guard}s"
 ((played == games)) || fail "$played of $games games were played in ${elapsed}s"
 
-# How each engine process ended: status 1 (after quit) or the interface's SIGTERM are fine.
+# How each engine process ended: after quit, status 1 in xboard mode and 0 in UCI
+# mode, or the interface's SIGTERM, are fine.
 crashes=0 processes=0
 if [[ -f $status ]]; then
   while read -r pid how value _after signals; do
     processes=$((processes + 1))
-    if [[ $how == exit && $value == 1 ]]; then continue; fi
+    if [[ $how == exit && $value == $((uci ? 0 : 1)) ]]; then continue; fi
     if [[ $how == signal && ($value == 15 || $value == 9) && $signals == *TERM* ]]; then continue; fi
     crashes=$((crashes + 1)); fail "engine process $pid ended by $how $value (signals passed on: $signals)"
   done <"$status"
@@ -208,7 +209,7 @@ if ((uci)); then
   awk '/ POLYGLOT \*\*\* START \*\*\*/ { on = 0 }
        sub(/^[0-9.]+ Engine->Adapter: /, "") { if (/^id name /) on = 1; if (on) print }' \
     "$uci_log" 2>/dev/null |
-    grep -v -E '^(id (name Corvane 1\.1|author .+)|option name [A-Za-z_ ]+ type (check|spin|combo|button|string)( .*)?|uciok|readyok|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( nodes [0-9]+ nps [0-9]+ time [0-9]+ pv [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ seldepth [0-9]+ multipv [0-9]+ score (cp|mate) -?[0-9]+( lowerbound| upperbound)? nodes [0-9]+ nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+|info string .*|EOF)$' \
+    grep -v -E '^(id (name Corvane 1\.1|author .+)|option name [A-Za-z0-9_ ]+ type (check|spin|combo|button|string)( .*)?|uciok|readyok|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( nodes [0-9]+ nps [0-9]+ time [0-9]+ pv [a-h][1-8][a-h][1-8][qrbn]?)?|info depth [0-9]+ seldepth [0-9]+ multipv [0-9]+ score (cp|mate) -?[0-9]+( lowerbound| upperbound)? nodes [0-9]+ nps [0-9]+ time [0-9]+ hashfull [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+|info string .*|EOF)$' \
     >"$out/unexpected-lines.txt" || true
 else
   # Every line the engine sent must be one the protocol expects from it (the
