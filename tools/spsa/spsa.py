@@ -198,10 +198,10 @@ def match_player(args, names):
     state = {"next": 0}
 
     def engine(name, values):
-        spec = ["name=" + name, "proto=uci", "cmd=" + args.program, "option.Threads=1",
+        fields = ["name=" + name, "proto=uci", "cmd=" + args.program, "option.Threads=1",
                 "option.Hash=%d" % args.hash, "option.OwnBook=false"]
-        spec += ["option.%s=%d" % (n, round(v)) for n, v in zip(names, values)]
-        return ["--engine"] + spec
+        fields += ["option.%s=%d" % (n, round(v)) for n, v in zip(names, values)]
+        return ["--engine"] + fields
 
     def play(plus, minus):
         start = (args.opening_offset + state["next"]) % count
