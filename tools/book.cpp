@@ -158,17 +158,6 @@ bool isPolyglotName(const std::string& name) {
   return ext == ".bin";
 }
 
-const char* sanErrorText(SanError e) {
-  switch (e) {
-    case SanError::Illegal:
-      return "illegal";
-    case SanError::Ambiguous:
-      return "ambiguous";
-    default:
-      return "unreadable";
-  }
-}
-
 // Progress on a terminal only: games read and the rate, on one rewritten line.
 class Progress {
  public:
@@ -260,7 +249,7 @@ InputYield readPgn(std::istream& in, const std::string& name, const Config& conf
     std::cerr << "corvane-book: " << name << ": game " << game.number;
     switch (outcome.kind) {
       case ReplayOutcome::BadMove:
-        std::cerr << ", ply " << outcome.ply + 1 << ": " << sanErrorText(outcome.sanError)
+        std::cerr << ", ply " << outcome.ply + 1 << ": " << sanErrorName(outcome.sanError)
                   << " move \"" << visibleText(outcome.text) << "\"; rest of game skipped\n";
         break;
       case ReplayOutcome::BadSetUp:

@@ -15,17 +15,6 @@ namespace corvane {
 
 namespace {
 
-const char* sanErrorWord(SanError error) {
-  switch (error) {
-    case SanError::Illegal:
-      return "illegal";
-    case SanError::Ambiguous:
-      return "ambiguous";
-    default:
-      return "unreadable";
-  }
-}
-
 bool sameMove(Move a, Move b) {
   return a.from() == b.from() && a.to() == b.to() && a.promotionPiece() == b.promotionPiece();
 }
@@ -181,7 +170,7 @@ GameLoad loadGame(const PgnGame& pgn, int maxPlies) {
     // Prose between games reads as a game without tags whose first word is no move.
     load.junk = pgn.tags.empty() && outcome.ply == 0 && outcome.sanError == SanError::Unreadable;
     load.error = "move " + game.moveName(outcome.ply, outcome.text) + " is " +
-                 sanErrorWord(outcome.sanError);
+                 sanErrorName(outcome.sanError);
     return load;
   }
   if (game.moves.empty() && pgn.tags.empty()) {

@@ -362,4 +362,15 @@ ReplayOutcome replayGame(const PgnGame& game, Board& board, int maxPlies,
   return outcome;
 }
 
+const char* sanErrorName(SanError error) {
+  switch (error) {
+    case SanError::Illegal:
+      return "illegal";
+    case SanError::Ambiguous:
+      return "ambiguous";
+    default:
+      return "unreadable";
+  }
+}
+
 }  // namespace corvane

@@ -78,6 +78,8 @@ class PgnReader {
 };
 
 enum class SanError { None, Unreadable, Illegal, Ambiguous };
+// The word messages use for an error: "illegal", "ambiguous" or "unreadable".
+const char* sanErrorName(SanError error);
 
 // The legal move of side that a SAN text names, in any usual form (Nbd7, R1e2,
 // exd6, e8=Q, e8Q, O-O, 0-0-0, also e2e4 and Ng1-f3), with the error when there
